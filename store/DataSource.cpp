@@ -1,0 +1,91 @@
+#include "DataSource.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = StoreError::Kind;
+using Operation = StoreError::Operation;
+
+// The problems that the file system can tell before SQLite looks at the file.
+void checkFile(const std::string& file) {
+    std::error_code error;
+    const auto status = fs::status(file, error);
+    if (!fs::exists(status)) {
+        throw StoreError(Operation::Open, Kind::FileMissing, file, "the file does not exist");
+    }
+    if (fs::is_directory(status)) {
+        throw StoreError(Operation::Open, Kind::NotAFile, file, "this is a folder, not a file");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw StoreError(Operation::Open, Kind::NotAFile, file, "this is not a regular file");
+    }
+    if (fs::file_size(file, error) == 0) {
+        throw StoreError(Operation::Open, Kind::NotADatabase, file, "the file is empty");
+    }
+}
+
+// SQLite falls back to read-only by itself when the file cannot be written;
+// a folder that cannot be written leaves no room for the rollback journal.
+bool folderWritable(const std::string& file) {
+    const auto folder = fs::path(file).parent_path();
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+DataSource::DataSource() { closeFile("it is not open"); }
+
+DataSource::~DataSource() = default;
+
+void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
+    recordset_ = std::make_unique<store::Recordset>(table_.get(), file_, std::move(writeBlock));
+}
+
+void DataSource::open(const std::filesystem::path& file, Options options) {
+    file_ = fs::absolute(file).lexically_normal().string();
+    try {
+        checkFile(file_);
+        const auto mode = folderWritable(file_) ? sqlite::Connection::Mode::ReadWrite
+                                                : sqlite::Connection::Mode::ReadOnly;
+        connection_ = std::make_unique<sqlite::Connection>(file_, mode, options.busyTimeout);
+        const auto check = AddressTable::check(*connection_);
+        if (check.problem != AddressTable::Problem::None) {
+            const auto kind = check.problem == AddressTable::Problem::Missing ? Kind::TableMissing
+                              : check.problem == AddressTable::Problem::ColumnsMissing
+                                  ? Kind::ColumnMissing
+                                  : Kind::TableUnusable;
+            throw StoreError(Operation::Open, kind, file_, check.detail);
+        }
+        table_ = std::make_unique<AddressTable>(*connection_);
+        std::optional<Recordset::WriteBlock> writeBlock;
+        if (connection_->readOnly()) {
+            writeBlock = Recordset::WriteBlock{Kind::ReadOnly, "the address book is read-only"};
+        }
+        reset(std::move(writeBlock));
+    } catch (const sqlite::Failure& failure) {
+        closeFile("it could not be opened");
+        throw StoreError::fromSqlite(Operation::Open, failure.code, file_, failure.message);
+    } catch (const StoreError&) {
+        closeFile("it could not be opened");
+        throw;
+    }
+}
+
+void DataSource::closeFile(std::string reason) {
+    table_.reset();
+    connection_.reset();
+    reset(Recordset::WriteBlock{Kind::NotOpen, std::move(reason)});
+}
+
+void DataSource::Close(Unsaved unsaved) {
+    if (!connection_) return;
+    if (unsaved == Unsaved::Save) recordset_->Update();
+    closeFile("it has been closed");
+}
+
+}  // namespace store

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AddressRecord.h"
+#include "AddressTable.h"
+#include "Recordset.h"
+#include "Sqlite.h"
+
+namespace store {
+
+// The address book file and the record set over its table "Address".
+// Until it opens, and when it cannot open, its record set is empty and takes
+// no changes.
+class DataSource {
+public:
+    struct Options {
+        // How long a save waits for another program's lock on the file.
+        std::chrono::milliseconds busyTimeout{3000};
+    };
+
+    DataSource();
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    // Opens an existing address book, resolved against the current folder,
+    // and stands on its first row. Opens it read-only when the file or its
+    // folder cannot be written. Throws StoreError; the data source then
+    // stays closed.
+    void open(const std::filesystem::path& file, Options options);
+    void open(const std::filesystem::path& file) { open(file, Options{}); }
+
+    store::Recordset& Recordset() { return *recordset_; }
+    const store::Recordset& Recordset() const { return *recordset_; }
+    // Saves the current card, reads the table again and stands on its first row.
+    void Refresh() { recordset_->Requery(); }
+    enum class Unsaved { Save, Discard };
+    // Saves the current card's changes (or drops them) and closes the file.
+    // Throws StoreError when the save fails; the file then stays open, so
+    // that closing can be retried.
+    void Close(Unsaved unsaved = Unsaved::Save);
+
+    bool isOpen() const { return connection_ != nullptr; }
+    bool readOnly() const { return recordset_->readOnly(); }
+    // The file as resolved when it was opened.
+    const std::string& file() const { return file_; }
+
+private:
+    void reset(std::optional<Recordset::WriteBlock> writeBlock);
+    void closeFile(std::string reason);
+
+    std::string file_;
+    std::unique_ptr<sqlite::Connection> connection_;
+    std::unique_ptr<AddressTable> table_;
+    std::unique_ptr<store::Recordset> recordset_;
+};
+
+}  // namespace store

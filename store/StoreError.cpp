@@ -1,0 +1,105 @@
+#include "StoreError.h"
+
+#include <sqlite3.h>
+
+namespace store {
+namespace {
+
+std::string action(StoreError::Operation operation) {
+    switch (operation) {
+        case StoreError::Operation::Open:
+            return "Cannot open the address book";
+        case StoreError::Operation::Read:
+            return "Cannot read the address book";
+        case StoreError::Operation::Save:
+            return "Cannot save the card to the address book";
+        case StoreError::Operation::Add:
+            return "Cannot add a card to the address book";
+        case StoreError::Operation::Delete:
+            return "Cannot delete the card from the address book";
+    }
+    return {};
+}
+
+std::string advice(StoreError::Kind kind) {
+    using Kind = StoreError::Kind;
+    switch (kind) {
+        case Kind::FileMissing:
+            return "Put the address book \"Address.mdb\" in this folder, or make a new one with "
+                   "the command: corvello-db create";
+        case Kind::NotAFile:
+        case Kind::NotADatabase:
+            return "Restore the address book from a backup, or move this file aside and make a "
+                   "new address book with the command: corvello-db create";
+        case Kind::TableMissing:
+        case Kind::ColumnMissing:
+        case Kind::TableUnusable:
+            return "An address book needs a table \"Address\" with the text columns \"Name\", "
+                   "\"Address\", \"Work\", \"Home\", \"Fax\", \"Email\", \"Website\" and "
+                   "\"Other\". Make a new one with the command: corvello-db create";
+        case Kind::ReadOnly:
+            return "Make the file and its folder writable for you, then try again.";
+        case Kind::Busy:
+            return "Another program is using the address book. Wait a moment, then try again.";
+        case Kind::DiskFull:
+            return "Free some space on the disk, then try again.";
+        case Kind::IoError:
+            return "Check the disk or network share that holds the file, then try again.";
+        case Kind::CardDeleted:
+            return "Another program deleted this card. You can keep its text as a new card, or "
+                   "let it go.";
+        case Kind::NotOpen:
+            return "Close the program, mend the problem reported when it started, then start it "
+                   "again.";
+        case Kind::Failed:
+            return "Try again; if it keeps failing, restore the file from a backup.";
+    }
+    return {};
+}
+
+std::string compose(StoreError::Operation operation, StoreError::Kind kind, const std::string& file,
+                    const std::string& reason) {
+    std::string text = action(operation) + " \"" + file + "\": " + reason + ".\n" + advice(kind);
+    if (operation == StoreError::Operation::Save) {
+        text += "\nYour changes are still on the card.";
+    }
+    return text;
+}
+
+}  // namespace
+
+StoreError::StoreError(Operation operation, Kind kind, std::string file, std::string reason)
+    : std::runtime_error(compose(operation, kind, file, reason)),
+      operation_(operation),
+      kind_(kind),
+      file_(std::move(file)),
+      reason_(std::move(reason)) {}
+
+StoreError StoreError::fromSqlite(Operation operation, int code, std::string file,
+                                  std::string reason) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return {operation, Kind::Busy, std::move(file),
+                    "the file is locked by another program (" + reason + ")"};
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return {operation, Kind::ReadOnly, std::move(file),
+                    "the file cannot be written (" + reason + ")"};
+        case SQLITE_FULL:
+            return {operation, Kind::DiskFull, std::move(file),
+                    "the disk is full (" + reason + ")"};
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            return {operation, Kind::IoError, std::move(file),
+                    "the disk reported an error (" + reason + ")"};
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return {operation, Kind::NotADatabase, std::move(file),
+                    "the file is not an address book or is damaged (" + reason + ")"};
+        default:
+            return {operation, Kind::Failed, std::move(file), std::move(reason)};
+    }
+}
+
+}  // namespace store

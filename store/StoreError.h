@@ -1,0 +1,47 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace store {
+
+// What the store failed to do, why, and on which file. what() is a complete
+// message for the user: the action, the file, the reason and what to do.
+class StoreError : public std::runtime_error {
+public:
+    enum class Operation { Open, Read, Save, Add, Delete };
+    enum class Kind {
+        FileMissing,
+        NotAFile,
+        NotADatabase,
+        TableMissing,
+        ColumnMissing,
+        TableUnusable,
+        ReadOnly,
+        Busy,
+        DiskFull,
+        IoError,
+        CardDeleted,
+        NotOpen,
+        Failed,
+    };
+
+    StoreError(Operation operation, Kind kind, std::string file, std::string reason);
+
+    // Classifies an SQLite result code.
+    static StoreError fromSqlite(Operation operation, int code, std::string file,
+                                 std::string reason);
+
+    Operation operation() const { return operation_; }
+    Kind kind() const { return kind_; }
+    const std::string& file() const { return file_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    Operation operation_;
+    Kind kind_;
+    std::string file_;
+    std::string reason_;
+};
+
+}  // namespace store
