@@ -1,0 +1,159 @@
+#include "MakeAddressBook.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "AddressRecord.h"
+#include "BookError.h"
+#include "SampleCards.h"
+#include "TemporaryFile.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kIdColumn = "ID";
+
+// An SQL identifier: our names hold no double quotes to escape.
+std::string identifier(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
+}
+
+std::string createTable() {
+    std::string sql = "CREATE TABLE " + identifier(store::kTableName) + " (" +
+                      identifier(kIdColumn) + " INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const auto name : store::kColumnNames) sql += ", " + identifier(name) + " TEXT";
+    return sql + ")";
+}
+
+std::string insertCard() {
+    std::string columns;
+    std::string values;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        columns += (i > 0 ? ", " : "") + identifier(store::kColumnNames[i]);
+        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO " + identifier(store::kTableName) + " (" + columns + ") VALUES (" + values +
+           ")";
+}
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// A connection to the temporary file, whose failures name the book.
+class BookWriter {
+public:
+    BookWriter(const fs::path& file, const fs::path& book) : book_(book) {
+        sqlite3* db = nullptr;
+        const int code = sqlite3_open_v2(file.c_str(), &db,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+        db_.reset(db);
+        if (code != SQLITE_OK) fail(code);
+    }
+
+    void execute(const std::string& sql) {
+        const int code = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) fail(code);
+    }
+
+    void insertSamples(std::uint64_t count) {
+        const std::string sql = insertCard();
+        sqlite3_stmt* prepared = nullptr;
+        const int code = sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &prepared, nullptr);
+        const Statement insert(prepared);
+        if (code != SQLITE_OK) fail(code);
+
+        SampleCards cards;
+        store::AddressRecord card;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            cards.next(card);
+            for (std::size_t column = 0; column < store::kFieldCount; ++column) {
+                const std::string& value = card.values[column];
+                sqlite3_bind_text64(insert.get(), static_cast<int>(column) + 1, value.data(),
+                                    value.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+            const int stepped = sqlite3_step(insert.get());
+            if (stepped != SQLITE_DONE) fail(stepped);
+            sqlite3_reset(insert.get());
+        }
+    }
+
+    void close() {
+        const int code = sqlite3_close(db_.get());
+        if (code != SQLITE_OK) fail(code);
+        db_.release();
+    }
+
+private:
+    [[noreturn]] void fail(int code) {
+        throw BookError::fromSqlite(book_, code,
+                                    db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code));
+    }
+
+    fs::path book_;
+    std::unique_ptr<sqlite3, CloseDatabase> db_;
+};
+
+// The file counts only once it is complete and synced, so SQLite need not
+// journal or sync while writing it.
+void writeBook(const fs::path& file, const fs::path& book, std::uint64_t sampleCount) {
+    BookWriter writer(file, book);
+    writer.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
+    writer.execute(createTable());
+    writer.insertSamples(sampleCount);
+    writer.execute("COMMIT");
+    writer.close();
+}
+
+void requireNew(const fs::path& book) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(book, error))) {
+        throw BookError(book, "a file of that name already exists",
+                        "Choose another file name, or move the existing file aside first; "
+                        "corvello-db never overwrites a file.");
+    }
+    const fs::path folder = book.parent_path();
+    const auto status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw BookError(book, "the folder \"" + folder.string() + "\" does not exist",
+                        "Create the folder first, or give a file in a folder that exists.");
+    }
+    if (fs::status_known(status) && !fs::is_directory(status)) {
+        throw BookError(book, "\"" + folder.string() + "\" is not a folder",
+                        "Give a file in a folder that exists.");
+    }
+}
+
+}  // namespace
+
+fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
+    std::error_code error;
+    const fs::path book = fs::absolute(file, error).lexically_normal();
+    if (error) throw BookError::fromErrno(file, "finding the current folder", error.value());
+    if (!book.has_filename()) {
+        throw BookError(book, "this names a folder, not a file",
+                        "Give the name of the new file, e.g. \"Address.mdb\".");
+    }
+    requireNew(book);
+    TemporaryFile temporary(book);
+    writeBook(temporary.path(), book, sampleCount);
+    temporary.publish();
+    return book;
+}
+
+}  // namespace tools
