@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+namespace dialogs {
+
+// Closes a window the way the program's windows are closed: first it is made
+// invisible, then it is unloaded (closed, which destroys a window that has
+// Qt::WA_DeleteOnClose). Returns false when the window refused to close.
+//
+// Qt ends the program when the last visible window closes, and a window
+// hidden before its close no longer counts; so when no other window is left
+// on screen, this ends the program itself.
+bool unload(QWidget* window);
+
+}  // namespace dialogs
