@@ -1,0 +1,211 @@
+// The card's controls, their geometry in twips, fonts and tab order.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "Fonts.h"
+#include "Form1.h"
+#include "Line.h"
+#include "Pictures.h"
+#include "SimpleStatusBar.h"
+#include "StoredPosition.h"
+#include "Twips.h"
+
+using look::twips;
+using look::twipsRect;
+
+namespace {
+
+// The card's client area below the menu bar, status line included.
+constexpr int kClientWidth = 4890;
+constexpr int kClientHeight = 4860;
+constexpr int kStatusBarHeight = 225;
+
+template <typename Control>
+Control* place(QWidget* parent, const char* name, QRect geometry) {
+    auto* control = new Control(parent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+              const QFont& font) {
+    auto* control = place<QLabel>(parent, name, geometry);
+    control->setText(caption);
+    control->setTextFormat(Qt::PlainText);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    control->setFont(font);
+    return control;
+}
+
+QLineEdit* lineField(QWidget* parent, const char* name, QRect geometry) {
+    return place<QLineEdit>(parent, name, geometry);
+}
+
+QLineEdit* phoneField(QWidget* parent, const char* name, QRect geometry) {
+    auto* field = place<QLineEdit>(parent, name, geometry);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return field;
+}
+
+// Several lines with a vertical scroll bar; Enter breaks the line and Tab
+// moves on to the next control.
+QPlainTextEdit* multiLineField(QWidget* parent, const char* name, QRect geometry) {
+    auto* field = place<QPlainTextEdit>(parent, name, geometry);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setTabChangesFocus(true);
+    return field;
+}
+
+Line* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
+    auto* control = new Line(parent, QLine(twips(x1), twips(y1), twips(x2), twips(y2)));
+    control->setObjectName(name);
+    return control;
+}
+
+}  // namespace
+
+void Form1::setupControls() {
+    setWindowTitle("Corvello!");
+    setWindowIcon(look::windowIcon());
+    // Lets the desktop match the window to the installed corvello.desktop.
+    QGuiApplication::setDesktopFileName("corvello");
+    setFont(look::font("MS Sans Serif", 8.25));
+    dialogs::moveToStoredPosition(this, 2295, 1530);
+
+    auto* card = new QWidget(this);
+    card->setObjectName("card");
+    setCentralWidget(card);
+
+    const QFont heading = look::font("Arial", 8.25, true);
+    const QFont phoneLabel = look::font("Times New Roman", 8.25);
+
+    txtName = lineField(card, "txtName", twipsRect(120, 360, 3495, 615));
+    txtName->setFont(look::font("Arial", 20.25));
+    txtAddress = multiLineField(card, "txtAddress", twipsRect(120, 1440, 2175, 975));
+    txtWorkPhone = phoneField(card, "txtWorkPhone", twipsRect(3000, 1440, 1815, 285));
+    txtHomePhone = phoneField(card, "txtHomePhone", twipsRect(3000, 1800, 1815, 285));
+    txtFax = phoneField(card, "txtFax", twipsRect(3000, 2160, 1815, 285));
+    txtEmail = lineField(card, "txtEmail", twipsRect(960, 2640, 3855, 285));
+    txtWebsite = lineField(card, "txtWebsite", twipsRect(960, 3000, 3855, 285));
+    txtOther = multiLineField(card, "txtOther", twipsRect(960, 3480, 3855, 495));
+
+    lblName = label(card, "lblName", "Contact Name:", twipsRect(120, 120, 1575, 255),
+                    look::font("MS Sans Serif", 9.75, true));
+    lblAddress = label(card, "lblAddress", "Address:", twipsRect(120, 1200, 855, 255), heading);
+    Label1 = label(card, "Label1", "Phone:", twipsRect(2520, 1200, 735, 255), heading);
+    lblHome = label(card, "lblHome", "Home:", twipsRect(2520, 1800, 495, 255), phoneLabel);
+    lblWork = label(card, "lblWork", "Work:", twipsRect(2520, 1440, 495, 255), phoneLabel);
+    lblFax = label(card, "lblFax", "Fax:", twipsRect(2520, 2160, 375, 255), phoneLabel);
+    lblEmail = label(card, "lblEmail", "E-mail:", twipsRect(120, 2640, 615, 255), heading);
+    lblWebsite = label(card, "lblWebsite", "Website:", twipsRect(120, 3000, 735, 255), heading);
+    lblOther = label(card, "lblOther", "Other:", twipsRect(120, 3480, 615, 255), heading);
+
+    // Screen readers name each field by its label.
+    lblName->setBuddy(txtName);
+    lblAddress->setBuddy(txtAddress);
+    lblWork->setBuddy(txtWorkPhone);
+    lblHome->setBuddy(txtHomePhone);
+    lblFax->setBuddy(txtFax);
+    lblEmail->setBuddy(txtEmail);
+    lblWebsite->setBuddy(txtWebsite);
+    lblOther->setBuddy(txtOther);
+
+    // The horizontal lines run 30 twips past the client width.
+    Line1 = line(card, "Line1", 0, 1080, 4920, 1080);
+    Line2 = line(card, "Line2", 2400, 1080, 2400, 2520);
+    Line3 = line(card, "Line3", 3720, 1080, 3720, 0);
+    Line4 = line(card, "Line4", 0, 2520, 4920, 2520);
+    Line5 = line(card, "Line5", 0, 3360, 4920, 3360);
+    Line6 = line(card, "Line6", 4920, 4080, 0, 4080);
+
+    Image1 = place<QLabel>(card, "Image1", twipsRect(3840, 120, 975, 855));
+    Image1->setPixmap(look::logoPicture());
+    Image1->setScaledContents(true);
+
+    StatusBar1 = new SimpleStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(twips(kStatusBarHeight));
+    setStatusBar(StatusBar1);
+}
+
+void Form1::fitClientArea() {
+    resize(twips(kClientWidth), menuBar()->sizeHint().height() + twips(kClientHeight));
+}
+
+void Form1::setupButtons() {
+    struct Button {
+        QPushButton* Form1::*control;
+        const char* name;
+        int left;
+        look::ButtonPicture picture;
+    };
+    const Button buttons[] = {
+        {&Form1::cmdFirst, "cmdFirst", 120, look::ButtonPicture::First},
+        {&Form1::cmdLast, "cmdLast", 720, look::ButtonPicture::Last},
+        {&Form1::cmdPrevious, "cmdPrevious", 1320, look::ButtonPicture::Previous},
+        {&Form1::cmdNext, "cmdNext", 1920, look::ButtonPicture::Next},
+        {&Form1::cmdExit, "cmdExit", 2760, look::ButtonPicture::Exit},
+        {&Form1::cmdAdd, "cmdAdd", 3600, look::ButtonPicture::Add},
+        {&Form1::cmdDelete, "cmdDelete", 4200, look::ButtonPicture::Delete},
+    };
+    for (const auto& [control, name, left, picture] : buttons) {
+        auto* button = place<QPushButton>(centralWidget(), name, twipsRect(left, 4200, 615, 375));
+        const QPixmap face = look::buttonPicture(picture);
+        button->setIcon(face);
+        button->setIconSize(face.size());
+        button->setAutoDefault(false);
+        this->*control = button;
+    }
+
+    const std::pair<QPushButton*, void (Form1::*)()> clicks[] = {
+        {cmdFirst, &Form1::cmdFirst_Click},       {cmdLast, &Form1::cmdLast_Click},
+        {cmdPrevious, &Form1::cmdPrevious_Click}, {cmdNext, &Form1::cmdNext_Click},
+        {cmdExit, &Form1::cmdExit_Click},         {cmdAdd, &Form1::cmdAdd_Click},
+        {cmdDelete, &Form1::cmdDelete_Click},
+    };
+    for (const auto& [button, handler] : clicks) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { run(handler); });
+    }
+
+    QWidget* const tabOrder[] = {txtName,     txtAddress, txtWorkPhone, txtHomePhone, txtFax,
+                                 txtEmail,    txtWebsite, txtOther,     cmdFirst,     cmdLast,
+                                 cmdPrevious, cmdDelete,  cmdAdd,       cmdNext,      cmdExit};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+}
+
+void Form1::setupMenu() {
+    mnuFile = menuBar()->addMenu("&File");
+    mnuFile->setObjectName("mnuFile");
+    mnuExit = mnuFile->addAction("&Exit");
+    mnuExit->setObjectName("mnuExit");
+    connect(mnuExit, &QAction::triggered, this, [this] { run(&Form1::mnuExit_Click); });
+
+    mnuAbout = menuBar()->addMenu("&About");
+    mnuAbout->setObjectName("mnuAbout");
+    mnuAboutMe = mnuAbout->addAction("A&bout ME!");
+    mnuAboutMe->setObjectName("mnuAboutMe");
+    connect(mnuAboutMe, &QAction::triggered, this, [this] { run(&Form1::mnuAboutMe_Click); });
+    mnuAboutCorvello = mnuAbout->addAction("About &Corvello!");
+    mnuAboutCorvello->setObjectName("mnuAboutCorvello");
+    connect(mnuAboutCorvello, &QAction::triggered, this,
+            [this] { run(&Form1::mnuAboutCorvello_Click); });
+}
+
+void Form1::bindFields() {
+    datAddress.bind(txtName, store::Field::Name);
+    datAddress.bind(txtAddress, store::Field::Address);
+    datAddress.bind(txtWorkPhone, store::Field::Work);
+    datAddress.bind(txtHomePhone, store::Field::Home);
+    datAddress.bind(txtFax, store::Field::Fax);
+    datAddress.bind(txtEmail, store::Field::Email);
+    datAddress.bind(txtWebsite, store::Field::Website);
+    datAddress.bind(txtOther, store::Field::Other);
+}

@@ -1,0 +1,62 @@
+// The menu bar, the two ways out, and what closing the window does: the
+// current card is saved and the address book closed. A failed save never
+// loses the text silently: the user chooses to retry, discard or stay.
+#include <QCloseEvent>
+#include <QMessageBox>
+
+#include "Form1.h"
+#include "Form2.h"
+#include "Form3.h"
+#include "Unload.h"
+
+void Form1::cmdExit_Click() { dialogs::unload(this); }
+
+void Form1::mnuExit_Click() { dialogs::unload(this); }
+
+void Form1::mnuAboutMe_Click() {
+    if (!form3_) form3_ = new Form3;
+    form3_->show();
+    form3_->raise();
+    form3_->activateWindow();
+}
+
+void Form1::mnuAboutCorvello_Click() {
+    if (!form2_) form2_ = new Form2;
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (saveBeforeClosing()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    show();
+}
+
+bool Form1::saveBeforeClosing() {
+    for (;;) {
+        try {
+            datAddress.close(store::DataSource::Unsaved::Save);
+            return true;
+        } catch (const store::StoreError& error) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
+                            QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
+            box.setInformativeText(
+                tr("Retry saving, discard the changes to this card and close, "
+                   "or cancel to keep the window open?"));
+            box.setDefaultButton(QMessageBox::Retry);
+            switch (box.exec()) {
+                case QMessageBox::Retry:
+                    continue;
+                case QMessageBox::Discard:
+                    datAddress.close(store::DataSource::Unsaved::Discard);
+                    return true;
+                default:
+                    return false;
+            }
+        }
+    }
+}
