@@ -13,15 +13,17 @@ void Form1::cmdExit_Click() { dialogs::unload(this); }
 
 void Form1::mnuExit_Click() { dialogs::unload(this); }
 
+// A dialog whose OK was pressed a moment ago may not be deleted yet; it is
+// unloaded all the same, so a new one is made.
 void Form1::mnuAboutMe_Click() {
-    if (!form3_) form3_ = new Form3;
+    if (!form3_ || form3_->isHidden()) form3_ = new Form3;
     form3_->show();
     form3_->raise();
     form3_->activateWindow();
 }
 
 void Form1::mnuAboutCorvello_Click() {
-    if (!form2_) form2_ = new Form2;
+    if (!form2_ || form2_->isHidden()) form2_ = new Form2;
     form2_->show();
     form2_->raise();
     form2_->activateWindow();
