@@ -1,0 +1,290 @@
+// The main window as the user pages, edits, adds, deletes and closes: what the
+// fields show and what reaches the book.
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "BookFolder.h"
+#include "Books.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+
+using namespace mwtest;
+
+namespace {
+
+QList<Card> sampleCards(const QList<int>& numbers) {
+    QList<Card> cards;
+    for (int n : numbers) cards.append(sampleCard(n));
+    return cards;
+}
+
+}  // namespace
+
+class TestCards : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUp_data();
+    void startUp();
+    void recordCommands_data();
+    void recordCommands();
+    void editThenMoveSaves_data();
+    void editThenMoveSaves();
+    void multiLineTextKeepsItsLines_data();
+    void multiLineTextKeepsItsLines();
+    void closingSaves_data();
+    void closingSaves();
+    void addEmptiesTheCard();
+    void typingIntoAnEmptyBookMakesACard();
+
+private:
+    std::unique_ptr<BookFolder> folder_;
+    std::unique_ptr<MessageBoxes> boxes_;
+};
+
+void TestCards::init() {
+    folder_ = std::make_unique<BookFolder>();
+    boxes_ = std::make_unique<MessageBoxes>();
+}
+
+// None of these paths may trouble the user with a message.
+void TestCards::cleanup() {
+    const QString texts = boxes_->texts();
+    boxes_.reset();
+    folder_.reset();
+    QVERIFY2(texts.isEmpty(), qPrintable(texts));
+}
+
+void TestCards::startUp_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<Card>("shown");
+
+    QTest::newRow("five cards") << 5 << onScreen(sampleCard(1));
+    QTest::newRow("empty book") << 0 << kEmptyCard;
+}
+
+void TestCards::startUp() {
+    QFETCH(int, rows);
+    QFETCH(Card, shown);
+    makeBook(folder_->book(), rows);
+
+    MainWindow window;
+
+    QCOMPARE(window.card(), shown);
+    QCOMPARE(window.focused(), "txtName");
+    QCOMPARE(window.status(), "Input Name...");
+    for (const QString& field : MainWindow::fields()) QVERIFY(!window.fieldReadOnly(field));
+}
+
+// Books of sample cards 1 to `rows`. After clicking the buttons of `clicks`
+// the fields show card `shows` (0: empty fields) and the book holds `left`.
+// Then a Delete probes the record set's flags: it deletes the shown card
+// exactly when the cursor rests on it (neither BOF nor EOF), and does nothing
+// when both flags are true.
+void TestCards::recordCommands_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("shows");
+    QTest::addColumn<QList<int>>("left");
+
+    const QList<int> none;
+    const QList<int> one{1};
+    const QList<int> five{1, 2, 3, 4, 5};
+
+    QTest::newRow("empty: First") << 0 << QStringList{"cmdFirst"} << 0 << none;
+    QTest::newRow("empty: Last") << 0 << QStringList{"cmdLast"} << 0 << none;
+    QTest::newRow("empty: Previous") << 0 << QStringList{"cmdPrevious"} << 0 << none;
+    QTest::newRow("empty: Next") << 0 << QStringList{"cmdNext"} << 0 << none;
+    QTest::newRow("empty: Delete") << 0 << QStringList{"cmdDelete"} << 0 << none;
+    QTest::newRow("empty: every command twice")
+        << 0 << QStringList{"cmdNext",   "cmdPrevious", "cmdFirst", "cmdLast",     "cmdDelete",
+                            "cmdDelete", "cmdLast",     "cmdFirst", "cmdPrevious", "cmdNext"}
+        << 0 << none;
+
+    QTest::newRow("one: First") << 1 << QStringList{"cmdFirst"} << 1 << one;
+    QTest::newRow("one: Last") << 1 << QStringList{"cmdLast"} << 1 << one;
+    QTest::newRow("one: Previous") << 1 << QStringList{"cmdPrevious"} << 1 << one;
+    QTest::newRow("one: Next") << 1 << QStringList{"cmdNext"} << 1 << one;
+    QTest::newRow("one: Delete") << 1 << QStringList{"cmdDelete"} << 0 << none;
+    QTest::newRow("one: Delete, then Next and Previous")
+        << 1 << QStringList{"cmdDelete", "cmdNext", "cmdPrevious"} << 0 << none;
+
+    QTest::newRow("five: as opened") << 5 << QStringList{} << 1 << five;
+    QTest::newRow("five: Next") << 5 << QStringList{"cmdNext"} << 2 << five;
+    QTest::newRow("five: Next to the last") << 5 << QStringList(4, "cmdNext") << 5 << five;
+    QTest::newRow("five: Next stops at the last") << 5 << QStringList(6, "cmdNext") << 5 << five;
+    QTest::newRow("five: Previous stops at the first")
+        << 5 << QStringList{"cmdPrevious"} << 1 << five;
+    QTest::newRow("five: Next, Next, Previous")
+        << 5 << QStringList{"cmdNext", "cmdNext", "cmdPrevious"} << 2 << five;
+    QTest::newRow("five: Last") << 5 << QStringList{"cmdLast"} << 5 << five;
+    QTest::newRow("five: Last, Next") << 5 << QStringList{"cmdLast", "cmdNext"} << 5 << five;
+    QTest::newRow("five: Last, Previous")
+        << 5 << QStringList{"cmdLast", "cmdPrevious"} << 4 << five;
+    QTest::newRow("five: Last, First") << 5 << QStringList{"cmdLast", "cmdFirst"} << 1 << five;
+    QTest::newRow("five: First on the first") << 5 << QStringList{"cmdFirst"} << 1 << five;
+    QTest::newRow("five: delete the third shows the first")
+        << 5 << QStringList{"cmdNext", "cmdNext", "cmdDelete"} << 1 << QList<int>{1, 2, 4, 5};
+    QTest::newRow("five: delete the first")
+        << 5 << QStringList{"cmdDelete"} << 2 << QList<int>{2, 3, 4, 5};
+    QTest::newRow("five: delete the last shows the first")
+        << 5 << QStringList{"cmdLast", "cmdDelete"} << 1 << QList<int>{1, 2, 3, 4};
+    QTest::newRow("five: delete the third, then Next")
+        << 5 << QStringList{"cmdNext", "cmdNext", "cmdDelete", "cmdNext"} << 2
+        << QList<int>{1, 2, 4, 5};
+    QTest::newRow("five: delete the last, then Last")
+        << 5 << QStringList{"cmdLast", "cmdDelete", "cmdLast"} << 4 << QList<int>{1, 2, 3, 4};
+    QTest::newRow("five: delete all") << 5 << QStringList(5, "cmdDelete") << 0 << none;
+}
+
+void TestCards::recordCommands() {
+    QFETCH(int, rows);
+    QFETCH(QStringList, clicks);
+    QFETCH(int, shows);
+    QFETCH(QList<int>, left);
+    makeBook(folder_->book(), rows);
+    MainWindow window;
+
+    for (const QString& button : clicks) {
+        window.click(button);
+        QCOMPARE(window.focused(), button);
+    }
+
+    QCOMPARE(window.card(), shows ? onScreen(sampleCard(shows)) : kEmptyCard);
+    QCOMPARE(readBook(folder_->book()), sampleCards(left));
+
+    window.click("cmdDelete");
+    left.removeOne(shows);
+    QCOMPARE(readBook(folder_->book()), sampleCards(left));
+}
+
+void TestCards::editThenMoveSaves_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("Name, Next") << "txtName" << 0 << "cmdNext";
+    QTest::newRow("Work, First") << "txtWorkPhone" << 2 << "cmdFirst";
+    QTest::newRow("Home, Previous at the first") << "txtHomePhone" << 3 << "cmdPrevious";
+    QTest::newRow("Email, Last") << "txtEmail" << 5 << "cmdLast";
+    QTest::newRow("Website, Add") << "txtWebsite" << 6 << "cmdAdd";
+}
+
+// The edit reaches the book with the move, into the card edited and into no
+// other column, and comes back when the user returns to the card.
+void TestCards::editThenMoveSaves() {
+    QFETCH(QString, field);
+    QFETCH(int, column);
+    QFETCH(QString, command);
+    makeBook(folder_->book(), 5);
+    MainWindow window;
+    const QString typed = "Edited in " + field;
+
+    window.type(field, typed);
+    window.click(command);
+
+    QList<Card> expected = sampleCards({1, 2, 3, 4, 5});
+    expected[0][column] = typed;
+    QCOMPARE(readBook(folder_->book()), expected);
+
+    window.click("cmdFirst");
+    QCOMPARE(window.shown(field), typed);
+}
+
+void TestCards::multiLineTextKeepsItsLines_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("Address") << "txtAddress" << 1;
+    QTest::newRow("Other") << "txtOther" << 7;
+}
+
+// Enter breaks the line; the book holds CR LF; the field shows lines again.
+void TestCards::multiLineTextKeepsItsLines() {
+    QFETCH(QString, field);
+    QFETCH(int, column);
+    makeBook(folder_->book(), 5);
+    MainWindow window;
+
+    window.type(field, "First line\nSecond line\nThird line");
+    window.click("cmdNext");
+
+    QCOMPARE(readBook(folder_->book()).at(0).at(column), "First line\r\nSecond line\r\nThird line");
+
+    window.click("cmdPrevious");
+    auto* box = window.control<QPlainTextEdit>(field);
+    QCOMPARE(box->toPlainText(), "First line\nSecond line\nThird line");
+    QCOMPARE(box->document()->blockCount(), 3);
+}
+
+void TestCards::closingSaves_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("add");
+
+    QTest::newRow("Exit button") << "cmdExit" << false;
+    QTest::newRow("File > Exit") << "mnuExit" << false;
+    QTest::newRow("close box") << "close box" << false;
+    QTest::newRow("Add, then Exit button") << "cmdExit" << true;
+    QTest::newRow("Add, then close box") << "close box" << true;
+}
+
+void TestCards::closingSaves() {
+    QFETCH(QString, way);
+    QFETCH(bool, add);
+    makeBook(folder_->book(), 5);
+    MainWindow window;
+
+    if (add) window.click("cmdAdd");
+    window.type("txtName", "Typed before closing");
+    if (way == "cmdExit") {
+        window.click("cmdExit");
+    } else if (way == "mnuExit") {
+        window->findChild<QAction*>("mnuExit")->trigger();
+    } else {
+        // What the window system does for the frame's close box.
+        window->windowHandle()->close();
+    }
+    QTRY_VERIFY(window.gone());
+
+    QList<Card> expected = sampleCards({1, 2, 3, 4, 5});
+    if (add) {
+        expected.append({"Typed before closing", "", "", "", "", "", "", ""});
+    } else {
+        expected[0][0] = "Typed before closing";
+    }
+    QCOMPARE(readBook(folder_->book()), expected);
+}
+
+void TestCards::addEmptiesTheCard() {
+    makeBook(folder_->book(), 5);
+    MainWindow window;
+    window.click("cmdNext");
+
+    window.click("cmdAdd");
+
+    QCOMPARE(window.card(), kEmptyCard);
+    QCOMPARE(window.focused(), "txtName");
+    QCOMPARE(window.status(), "Input Name...");
+    QCOMPARE(readBook(folder_->book()).size(), 5);
+}
+
+// With no card to show and no Add, what the user types still becomes a card.
+void TestCards::typingIntoAnEmptyBookMakesACard() {
+    makeBook(folder_->book(), 0);
+    MainWindow window;
+
+    window.type("txtName", "First contact");
+    window.type("txtOther", "Met at\nthe fair");
+    window->windowHandle()->close();
+    QTRY_VERIFY(window.gone());
+
+    const Card made{"First contact", "", "", "", "", "", "", "Met at\r\nthe fair"};
+    QCOMPARE(readBook(folder_->book()), QList<Card>{made});
+}
+
+QTEST_MAIN(TestCards)
+#include "tst_mainwindow_cards.moc"
