@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <limits>
 
 #include "Fonts.h"
 #include "Form1.h"
@@ -42,12 +43,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
     return control;
 }
 
+// One line of text, without Qt's default limit of 32767 characters.
 QLineEdit* lineField(QWidget* parent, const char* name, QRect geometry) {
-    return place<QLineEdit>(parent, name, geometry);
+    auto* field = place<QLineEdit>(parent, name, geometry);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    return field;
 }
 
 QLineEdit* phoneField(QWidget* parent, const char* name, QRect geometry) {
-    auto* field = place<QLineEdit>(parent, name, geometry);
+    auto* field = lineField(parent, name, geometry);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return field;
 }

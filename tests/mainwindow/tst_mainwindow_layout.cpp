@@ -286,6 +286,10 @@ void TestLayout::fieldSettings() {
         auto* line = qobject_cast<QLineEdit*>(control);
         QVERIFY(line);
         QCOMPARE(bool(line->alignment() & Qt::AlignRight), alignedRight);
+        // No length limit: a long paste arrives whole.
+        line->selectAll();
+        line->insert(QString(40000, 'x'));
+        QCOMPARE(line->text().size(), 40000);
     }
     QVERIFY(control->toolTip().isEmpty());
 }
