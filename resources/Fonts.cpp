@@ -5,11 +5,8 @@
 namespace look {
 
 QFont font(const QString& family, qreal pointSize, bool bold) {
-    static const bool substituted = [] {
-        QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial"});
-        return true;
-    }();
-    (void)substituted;
+    // Adds only the names the substitution list lacks, so repeating it is harmless.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial"});
     QFont result(family);
     result.setPointSizeF(pointSize);
     result.setBold(bold);
