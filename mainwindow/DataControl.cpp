@@ -19,6 +19,29 @@ QString text(const QWidget* field) {
     return static_cast<const QPlainTextEdit*>(field)->toPlainText();
 }
 
+// The longest line a multi-line field lays out without keeping the window
+// busy for seconds: wrapping one long line costs more than linear time.
+constexpr qsizetype kLongestLine = 32767;
+
+bool fitsWhole(const QWidget* field, const QString& value) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
+        return value.size() <= line->maxLength();
+    }
+    qsizetype lineStart = 0;
+    for (qsizetype end; (end = value.indexOf('\n', lineStart)) >= 0; lineStart = end + 1) {
+        if (end - lineStart > kLongestLine) return false;
+    }
+    return value.size() - lineStart <= kLongestLine;
+}
+
+void setReadOnly(QWidget* field, bool readOnly) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setReadOnly(readOnly);
+    } else {
+        static_cast<QPlainTextEdit*>(field)->setReadOnly(readOnly);
+    }
+}
+
 }  // namespace
 
 DataControl::DataControl(QObject* parent) : QObject(parent) {}
@@ -67,24 +90,23 @@ void DataControl::Reposition() {
     showing_ = true;
     const auto& fields = source_.Recordset().Fields();
     for (const auto& [field, column] : bindings_) {
-        const QString value = toScreen(fields[column]);
+        QString value = toScreen(fields[column]);
+        // A value too long to show whole is shown cut, and its field takes no
+        // typing on this card, so that the cut text is never saved over it.
+        const bool whole = fitsWhole(field, value);
+        if (!whole) value.truncate(kLongestLine);
         if (auto* line = qobject_cast<QLineEdit*>(field)) {
             line->setText(value);
             line->setCursorPosition(0);
         } else {
             static_cast<QPlainTextEdit*>(field)->setPlainText(value);
         }
+        setReadOnly(field, source_.readOnly() || !whole);
     }
     std::fill(dirty_.begin(), dirty_.end(), false);
     showing_ = false;
 }
 
 void DataControl::setFieldsReadOnly(bool readOnly) {
-    for (const auto& binding : bindings_) {
-        if (auto* line = qobject_cast<QLineEdit*>(binding.field)) {
-            line->setReadOnly(readOnly);
-        } else {
-            static_cast<QPlainTextEdit*>(binding.field)->setReadOnly(readOnly);
-        }
-    }
+    for (const auto& binding : bindings_) setReadOnly(binding.field, readOnly);
 }

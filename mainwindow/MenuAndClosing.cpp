@@ -44,6 +44,12 @@ bool Form1::saveBeforeClosing() {
             datAddress.close(store::DataSource::Unsaved::Save);
             return true;
         } catch (const store::StoreError& error) {
+            // Retrying cannot bring back a card that another program deleted:
+            // the user keeps its text as a new card or lets it go.
+            if (error.kind() == store::StoreError::Kind::CardDeleted) {
+                if (resolveDeletedCard(error)) continue;
+                return false;
+            }
             QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
                             QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
             box.setInformativeText(

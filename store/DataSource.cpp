@@ -1,7 +1,9 @@
 #include "DataSource.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 namespace store {
@@ -15,7 +17,16 @@ using Operation = StoreError::Operation;
 void checkFile(const std::string& file) {
     std::error_code error;
     const auto status = fs::status(file, error);
+    if (error == std::errc::permission_denied) {
+        throw StoreError(Operation::Open, Kind::NoAccess, file,
+                         "you have no permission to reach the file's folder");
+    }
     if (!fs::exists(status)) {
+        if (fs::is_symlink(fs::symlink_status(file, error))) {
+            throw StoreError(Operation::Open, Kind::FileMissing, file,
+                             "this is a link to \"" + fs::read_symlink(file, error).string() +
+                                 "\", which does not exist");
+        }
         throw StoreError(Operation::Open, Kind::FileMissing, file, "the file does not exist");
     }
     if (fs::is_directory(status)) {
@@ -23,6 +34,11 @@ void checkFile(const std::string& file) {
     }
     if (!fs::is_regular_file(status)) {
         throw StoreError(Operation::Open, Kind::NotAFile, file, "this is not a regular file");
+    }
+    // Checked as the program's effective user, the one SQLite opens as.
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw StoreError(Operation::Open, Kind::NoAccess, file,
+                         "you have no permission to read the file");
     }
     if (fs::file_size(file, error) == 0) {
         throw StoreError(Operation::Open, Kind::NotADatabase, file, "the file is empty");
@@ -43,7 +59,14 @@ DataSource::DataSource() { closeFile("it is not open"); }
 DataSource::~DataSource() = default;
 
 void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
-    recordset_ = std::make_unique<store::Recordset>(table_.get(), file_, std::move(writeBlock));
+    store::Recordset fresh(table_.get(), file_, std::move(writeBlock));
+    // The same record set object all the data source's life, so that a
+    // reference to it stays good across open() and Close().
+    if (recordset_) {
+        *recordset_ = std::move(fresh);
+    } else {
+        recordset_ = std::make_unique<store::Recordset>(std::move(fresh));
+    }
 }
 
 void DataSource::open(const std::filesystem::path& file, Options options) {
@@ -52,7 +75,8 @@ void DataSource::open(const std::filesystem::path& file, Options options) {
         checkFile(file_);
         const auto mode = folderWritable(file_) ? sqlite::Connection::Mode::ReadWrite
                                                 : sqlite::Connection::Mode::ReadOnly;
-        connection_ = std::make_unique<sqlite::Connection>(file_, mode, options.busyTimeout);
+        connection_ =
+            std::make_unique<sqlite::Connection>(file_, mode, options.busyTimeout, options.vfs);
         const auto check = AddressTable::check(*connection_);
         if (check.problem != AddressTable::Problem::None) {
             const auto kind = check.problem == AddressTable::Problem::Missing ? Kind::TableMissing

@@ -20,6 +20,9 @@ public:
     struct Options {
         // How long a save waits for another program's lock on the file.
         std::chrono::milliseconds busyTimeout{3000};
+        // The registered SQLite VFS to reach the file through; empty for the
+        // default one.
+        std::string vfs{};
     };
 
     DataSource();
@@ -34,6 +37,8 @@ public:
     void open(const std::filesystem::path& file, Options options);
     void open(const std::filesystem::path& file) { open(file, Options{}); }
 
+    // One object for the data source's whole life; open() and Close() put it
+    // on the new book or on none.
     store::Recordset& Recordset() { return *recordset_; }
     const store::Recordset& Recordset() const { return *recordset_; }
     // Saves the current card, reads the table again and stands on its first row.

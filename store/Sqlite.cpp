@@ -4,10 +4,12 @@
 
 namespace sqlite {
 
-Connection::Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout) {
+Connection::Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout,
+                       const std::string& vfs) {
     const int flags = (mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
                       SQLITE_OPEN_EXRESCODE;
-    const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    const int code =
+        sqlite3_open_v2(file.c_str(), &db_, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (code != SQLITE_OK) {
         Failure failure{code, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
         sqlite3_close_v2(db_);

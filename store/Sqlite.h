@@ -21,8 +21,10 @@ class Connection {
 public:
     enum class Mode { ReadWrite, ReadOnly };
 
-    // Opens an existing database file; never creates one.
-    Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout);
+    // Opens an existing database file; never creates one. An empty vfs names
+    // SQLite's default VFS.
+    Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout,
+               const std::string& vfs);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -39,6 +39,9 @@ std::string advice(StoreError::Kind kind) {
                    "\"Other\". Make a new one with the command: corvello-db create";
         case Kind::ReadOnly:
             return "Make the file and its folder writable for you, then try again.";
+        case Kind::NoAccess:
+            return "Ask the file's owner to let you read and write it, or copy it to a folder of "
+                   "your own, then start the program again.";
         case Kind::Busy:
             return "Another program is using the address book. Wait a moment, then try again.";
         case Kind::DiskFull:

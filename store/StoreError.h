@@ -18,6 +18,7 @@ public:
         ColumnMissing,
         TableUnusable,
         ReadOnly,
+        NoAccess,
         Busy,
         DiskFull,
         IoError,
