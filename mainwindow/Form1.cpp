@@ -8,6 +8,7 @@
 
 #include "Form2.h"
 #include "Form3.h"
+#include "LegacyConversion.h"
 #include "SimpleStatusBar.h"
 
 Form1::Form1() : datAddress(this) {
@@ -24,10 +25,13 @@ Form1::Form1() : datAddress(this) {
 Form1::~Form1() = default;
 
 void Form1::openAddressBook() {
+    // An Access book left as it is stays closed; the offer has told why.
+    const bool accessBookKept =
+        offerLegacyConversion(this, store::kFileName) == LegacyConversion::Kept;
     try {
         datAddress.open(store::kFileName, {});
     } catch (const store::StoreError& error) {
-        openError_ = error.what();
+        if (!accessBookKept) openError_ = error.what();
     }
 }
 
@@ -44,7 +48,7 @@ void Form1::showEvent(QShowEvent* event) {
 void Form1::reportOpenState() {
     if (!openError_.isEmpty()) {
         QMessageBox::warning(this, windowTitle(), openError_);
-    } else if (datAddress.source().readOnly()) {
+    } else if (datAddress.source().isOpen() && datAddress.source().readOnly()) {
         QMessageBox::information(
             this, windowTitle(),
             tr("The address book \"%1\" is read-only: you can look through the cards, but "
@@ -58,10 +62,10 @@ void Form1::run(void (Form1::*command)()) {
     try {
         (this->*command)();
     } catch (const store::StoreError& error) {
-        if (error.kind() == store::StoreError::Kind::CardDeleted && resolveDeletedCard(error)) {
-            run(command);
-        } else {
+        if (error.kind() != store::StoreError::Kind::CardDeleted) {
             report(error);
+        } else if (resolveDeletedCard(error)) {
+            run(command);
         }
     }
 }

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages that building, testing, benchmarking and
-# running Corvello need. Quick when everything is already there.
+# Installs the Debian packages that building, testing, benchmarking,
+# fuzzing and running Corvello need. Quick when everything is already there.
 set -eu
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev sqlite3
-libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth
-libgl-dev desktop-file-utils"
+libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev fonts-liberation xvfb xauth
+libgl-dev desktop-file-utils clang libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

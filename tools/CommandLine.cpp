@@ -62,6 +62,23 @@ Command parseCreate(const std::vector<std::string_view>& arguments) {
     return create;
 }
 
+Command parseImport(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string_view> files;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") return ShowHelp{};
+        if (argument.starts_with("-")) return UsageError{"unknown option " + inQuotes(argument)};
+        if (argument.empty()) return UsageError{"a file name is empty"};
+        files.push_back(argument);
+    }
+    if (files.empty()) return UsageError{"import needs the Access address book to read"};
+    if (files.size() > 2) {
+        return UsageError{"import takes the Access address book and at most one new file; " +
+                          inQuotes(files[2]) + " is one too many"};
+    }
+    return ImportBook{files[0], files.size() == 2 ? files[1] : store::kFileName};
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -69,11 +86,13 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     const std::string_view command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
     if (command == "create") return parseCreate(arguments);
+    if (command == "import") return parseImport(arguments);
     return UsageError{"unknown command " + inQuotes(command)};
 }
 
 std::string_view usage() {
     return R"(Usage: corvello-db create [FILE] [--sample N]
+       corvello-db import ACCESS-BOOK [FILE]
        corvello-db --help
 
 Makes address books for Corvello.
@@ -82,6 +101,12 @@ Commands:
   create [FILE]  Make a new, empty address book FILE (by default "Address.mdb"
                  in the current folder). An existing file is never overwritten,
                  and no partly written book is ever left under FILE's name.
+  import ACCESS-BOOK [FILE]
+                 Make a new address book FILE (by default "Address.mdb" in the
+                 current folder) holding every card of ACCESS-BOOK, an address
+                 book in the older Access (Jet) format, and tell how many. The
+                 Access book is only read. All or nothing: when any card cannot
+                 be read, no new book is made.
 
 Options:
   --sample N     Fill the new address book with N made-up sample cards: names,
@@ -95,6 +120,7 @@ command line is wrong.
 Examples:
   corvello-db create
   corvello-db create demo/Address.mdb --sample 200
+  corvello-db import "Address (Access).mdb"
 )";
 }
 

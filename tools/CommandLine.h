@@ -16,10 +16,14 @@ struct CreateBook {
     std::filesystem::path file;
     std::uint64_t sampleCount = 0;
 };
+struct ImportBook {
+    std::filesystem::path legacy;
+    std::filesystem::path file;
+};
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<ShowHelp, NoCommand, CreateBook, UsageError>;
+using Command = std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,21 +72,23 @@ public:
         if (code != SQLITE_OK) fail(code);
     }
 
-    void insertSamples(std::uint64_t count) {
+    void insertCards(const CardSource& cards) {
         const std::string sql = insertCard();
         sqlite3_stmt* prepared = nullptr;
         const int code = sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &prepared, nullptr);
         const Statement insert(prepared);
         if (code != SQLITE_OK) fail(code);
 
-        SampleCards cards;
-        store::AddressRecord card;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            cards.next(card);
+        NewCard card;
+        while (cards(card)) {
             for (std::size_t column = 0; column < store::kFieldCount; ++column) {
-                const std::string& value = card.values[column];
-                sqlite3_bind_text64(insert.get(), static_cast<int>(column) + 1, value.data(),
-                                    value.size(), SQLITE_STATIC, SQLITE_UTF8);
+                const int parameter = static_cast<int>(column) + 1;
+                if (const auto& value = card[column]) {
+                    sqlite3_bind_text64(insert.get(), parameter, value->data(), value->size(),
+                                        SQLITE_STATIC, SQLITE_UTF8);
+                } else {
+                    sqlite3_bind_null(insert.get(), parameter);
+                }
             }
             const int stepped = sqlite3_step(insert.get());
             if (stepped != SQLITE_DONE) fail(stepped);
@@ -111,11 +114,11 @@ private:
 
 // The file counts only once it is complete and synced, so SQLite need not
 // journal or sync while writing it.
-void writeBook(const fs::path& file, const fs::path& book, std::uint64_t sampleCount) {
+void writeBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
     BookWriter writer(file, book);
     writer.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
     writer.execute(createTable());
-    writer.insertSamples(sampleCount);
+    writer.insertCards(cards);
     writer.execute("COMMIT");
     writer.close();
 }
@@ -141,7 +144,7 @@ void requireNew(const fs::path& book) {
 
 }  // namespace
 
-fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
+fs::path newBookPath(const fs::path& file) {
     std::error_code error;
     const fs::path book = fs::absolute(file, error).lexically_normal();
     if (error) throw BookError::fromErrno(file, "finding the current folder", error.value());
@@ -150,10 +153,28 @@ fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
                         "Give the name of the new file, e.g. \"Address.mdb\".");
     }
     requireNew(book);
+    return book;
+}
+
+fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
+    const fs::path book = newBookPath(file);
     TemporaryFile temporary(book);
-    writeBook(temporary.path(), book, sampleCount);
+    writeBook(temporary.path(), book, cards);
     temporary.publish();
     return book;
+}
+
+fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
+    SampleCards samples;
+    store::AddressRecord sample;
+    std::uint64_t made = 0;
+    return makeAddressBook(file, [&](NewCard& card) {
+        if (made == sampleCount) return false;
+        ++made;
+        samples.next(sample);
+        std::copy(sample.values.begin(), sample.values.end(), card.begin());
+        return true;
+    });
 }
 
 }  // namespace tools

@@ -1,16 +1,38 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "AddressRecord.h"
 
 namespace tools {
 
+// One card for a new book: its eight values in column order. std::nullopt is
+// stored as NULL, no value, which the program shows as an empty field.
+using NewCard = std::array<std::optional<std::string_view>, store::kFieldCount>;
+// Gives the cards of a new book, one per call: fills `card` and returns true,
+// or returns false when there are no more. The texts must stay valid until
+// the next call.
+using CardSource = std::function<bool(NewCard& card)>;
+
+// Resolves `file` against the current folder and checks that a new book can
+// take that name: nothing of that name exists, and its folder does. Returns
+// the book's absolute path. Throws BookError.
+std::filesystem::path newBookPath(const std::filesystem::path& file);
+
 // Makes a new address book `file`, resolved against the current folder: the
-// table "Address" with its eight text columns, filled with `sampleCount` cards
-// from SampleCards. The book is written under a temporary name in the same
-// folder and gets its name only when complete, so that no partial book ever
-// carries it; an existing file is never overwritten. Returns the book's
+// table "Address" with its eight text columns, holding the cards that `cards`
+// gives, in that order. The book is written under a temporary name in the
+// same folder and gets its name only when complete, so that no partial book
+// ever carries it; an existing file is never overwritten. Returns the book's
 // absolute path. Throws BookError.
+std::filesystem::path makeAddressBook(const std::filesystem::path& file, const CardSource& cards);
+
+// The same, filled with `sampleCount` cards from SampleCards.
 std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount);
 
 }  // namespace tools

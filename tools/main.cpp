@@ -1,4 +1,5 @@
-// corvello-db: makes new address books from the command line.
+// corvello-db: makes new address books from the command line, empty, with
+// sample cards, or with the cards of an Access address book.
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -7,6 +8,8 @@
 
 #include "BookError.h"
 #include "CommandLine.h"
+#include "ImportAddressBook.h"
+#include "LegacyError.h"
 #include "MakeAddressBook.h"
 
 namespace {
@@ -45,6 +48,24 @@ int run(const tools::CreateBook& create) {
         std::cerr << "corvello-db: " << error.what() << '\n';
     } catch (const std::exception& error) {
         std::cerr << "corvello-db: Cannot create the address book \"" << create.file.string()
+                  << "\": " << error.what() << ".\n";
+    }
+    return kFailed;
+}
+
+int run(const tools::ImportBook& import) {
+    try {
+        const auto imported = tools::importAddressBook(import.legacy, import.file);
+        std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")
+                  << " from \"" << import.legacy.string() << "\" into the new address book \""
+                  << imported.book.string() << "\".\n";
+        return 0;
+    } catch (const tools::BookError& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
+    } catch (const store::legacy::LegacyError& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "corvello-db: Cannot import \"" << import.legacy.string()
                   << "\": " << error.what() << ".\n";
     }
     return kFailed;

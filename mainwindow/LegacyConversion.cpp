@@ -1,0 +1,141 @@
+#include "LegacyConversion.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include "JetFile.h"
+#include "ReplaceAccessBook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long converting may run before the progress dialog shows.
+constexpr int kMomentMs = 500;
+
+QString tr(const char* text) { return QCoreApplication::translate("LegacyConversion", text); }
+
+QString shown(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+struct ImportRun {
+    enum class End { Done, Failed, Cancelled };
+    End end;
+    QString message;
+};
+
+// The converter is corvello-db from the program's own folder, where both are
+// installed. It runs as a program of its own, not as a fork of this one: a
+// fork of a program with threads may run only async-signal-safe code, and
+// corvello-db has no threads of its own, so it can fork its reader safely.
+QString converter() { return QCoreApplication::applicationDirPath() + "/corvello-db"; }
+
+// A name beside the book, free for the converted book while it is made.
+fs::path convertingName(const fs::path& book) {
+    const std::string stem = "." + book.filename().string() + ".converted-" +
+                             std::to_string(QCoreApplication::applicationPid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        const fs::path name = book.parent_path() / (stem + std::to_string(attempt));
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(name, error))) return name;
+    }
+}
+
+// corvello-db's message without its own name in front.
+QString toolMessage(QProcess& process) {
+    QString message = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    const QString prefix = QStringLiteral("corvello-db: ");
+    if (message.startsWith(prefix)) message.remove(0, prefix.size());
+    return message;
+}
+
+ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& converted) {
+    const QString tool = converter();
+    if (!QFileInfo(tool).isExecutable()) {
+        return {ImportRun::End::Failed,
+                tr("The converter \"%1\" is missing; it belongs beside the program.").arg(tool)};
+    }
+    QProcess process;
+    process.start(tool, {QStringLiteral("import"), shown(book), shown(converted)});
+    if (!process.waitForStarted()) {
+        return {ImportRun::End::Failed,
+                tr("The converter \"%1\" could not start: %2.").arg(tool, process.errorString())};
+    }
+
+    QProgressDialog progress(tr("Converting the address book..."), tr("Cancel"), 0, 0, parent);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(kMomentMs);
+    progress.setValue(0);
+    bool cancelled = false;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &process, [&] {
+        // corvello-db removes its unfinished book when terminated.
+        cancelled = true;
+        process.terminate();
+    });
+    loop.exec();
+
+    if (cancelled) return {ImportRun::End::Cancelled, {}};
+    if (process.exitStatus() != QProcess::NormalExit) {
+        return {ImportRun::End::Failed, tr("The converter stopped unexpectedly.")};
+    }
+    if (process.exitCode() != 0) return {ImportRun::End::Failed, toolMessage(process)};
+    return {ImportRun::End::Done, {}};
+}
+
+void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
+    QMessageBox::warning(parent, parent->windowTitle(),
+                         tr("The address book \"%1\" could not be converted.\n%2\n"
+                            "The Access file has not been changed.")
+                             .arg(shown(book), why));
+}
+
+}  // namespace
+
+LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
+    std::error_code error;
+    const fs::path book = fs::absolute(file, error).lexically_normal();
+    if (error || !store::isJetFile(book)) return LegacyConversion::NotLegacy;
+
+    QMessageBox ask(QMessageBox::Question, parent->windowTitle(),
+                    tr("The address book \"%1\" is in the older Access format, which this "
+                       "program does not open directly.")
+                        .arg(shown(book)),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    ask.setInformativeText(
+        tr("Convert it now? The Access file is kept, unchanged, under a new name beside it, "
+           "and the converted address book takes its place."));
+    ask.setDefaultButton(QMessageBox::Yes);
+    if (ask.exec() != QMessageBox::Yes) return LegacyConversion::Kept;
+
+    const fs::path converted = convertingName(book);
+    const ImportRun run = runImport(parent, book, converted);
+    switch (run.end) {
+        case ImportRun::End::Cancelled:
+            fs::remove(converted, error);
+            return LegacyConversion::Kept;
+        case ImportRun::End::Failed:
+            reportFailure(parent, book, run.message);
+            return LegacyConversion::Kept;
+        case ImportRun::End::Done:
+            break;
+    }
+    try {
+        const fs::path kept = replaceAccessBook(book, converted);
+        QMessageBox::information(
+            parent, parent->windowTitle(),
+            tr("The address book \"%1\" has been converted.\nThe Access file is kept, unchanged, "
+               "as \"%2\".")
+                .arg(shown(book), shown(kept)));
+        return LegacyConversion::Converted;
+    } catch (const fs::filesystem_error& failure) {
+        fs::remove(converted, error);
+        reportFailure(parent, book, QString::fromLocal8Bit(failure.what()));
+        return LegacyConversion::Kept;
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+// Puts the converted book `converted` in the place of the Access address book
+// `book`, and keeps the Access book, byte for byte, under a new name in the
+// same folder: "Address (Access).mdb" for "Address.mdb", or "Address (Access
+// 2).mdb" and so on when that is taken. No existing file is overwritten, and
+// `book`'s name holds one of the two books throughout. Returns the name the
+// Access book is kept under. Throws std::filesystem::filesystem_error; the
+// files are then as they were.
+std::filesystem::path replaceAccessBook(const std::filesystem::path& book,
+                                        const std::filesystem::path& converted);

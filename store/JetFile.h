@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+namespace store {
+
+// True when the file begins with the header of a Jet database, the format of
+// address books kept with Microsoft Access ("Standard Jet DB"; the later ACE
+// engine writes "Standard ACE DB"). Reads the first bytes only; false when
+// the file cannot be read.
+bool isJetFile(const std::filesystem::path& file);
+
+}  // namespace store

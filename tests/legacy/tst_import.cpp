@@ -1,0 +1,180 @@
+// corvello-db import: a new book with the schema of "corvello-db create",
+// holding every card as the reader reads it, NULL kept; all or nothing; never
+// over an existing file; the Access book left as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+#include "BookError.h"
+#include "CommandLine.h"
+#include "DataSource.h"
+#include "ImportAddressBook.h"
+#include "JetFiles.h"
+#include "LegacyBook.h"
+#include "MakeAddressBook.h"
+#include "TempFolder.h"
+
+namespace {
+
+using namespace legacytest;
+using store::legacy::LegacyCard;
+using store::legacy::LegacyError;
+namespace fs = std::filesystem;
+
+constexpr auto kLimit = std::chrono::seconds(10);
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+// Runs `sql` on `file` and returns its rows, a NULL as std::nullopt.
+std::vector<std::vector<std::optional<std::string>>> query(const fs::path& file,
+                                                           const std::string& sql) {
+    sqlite3* opened = nullptr;
+    sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    }
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const auto* text = sqlite3_column_text(statement, i);
+            if (text) {
+                row.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                             sqlite3_column_bytes(statement, i)));
+            } else {
+                row.emplace_back();
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+std::vector<LegacyCard> cardsOf(const fs::path& book) {
+    std::vector<LegacyCard> cards;
+    for (auto& row : query(book,
+                           "SELECT Name, Address, Work, Home, Fax, Email, Website, Other "
+                           "FROM Address ORDER BY rowid")) {
+        LegacyCard& card = cards.emplace_back();
+        std::move(row.begin(), row.end(), card.begin());
+    }
+    return cards;
+}
+
+class ImportTest : public testing::TestWithParam<const char*> {
+protected:
+    storetest::TempFolder folder_;
+};
+
+TEST_P(ImportTest, EveryCardAsReadWithTheSchemaOfCreate) {
+    const fs::path legacy = fixture(GetParam());
+    const fs::path book = folder_.path() / "Address.mdb";
+    const auto imported = tools::importAddressBook(legacy, book);
+
+    const auto expected = store::legacy::readLegacyBook(legacy, kLimit);
+    EXPECT_EQ(imported.book, book);
+    EXPECT_EQ(imported.cards, expected.size());
+    EXPECT_EQ(cardsOf(book), expected);
+
+    const fs::path created = tools::makeAddressBook(folder_.path() / "created.mdb", 0);
+    const std::string schema = "SELECT type, name, sql FROM sqlite_schema ORDER BY name";
+    EXPECT_EQ(query(book, schema), query(created, schema));
+    EXPECT_EQ(names(folder_.path()), (std::vector<std::string>{"Address.mdb", "created.mdb"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AddressBooks, ImportTest,
+                         testing::Values("address_jet4_text.mdb", "address_jet4_memo.mdb",
+                                         "address_jet4_empty.mdb"));
+
+// The program opens the new book, NULL showing as empty text.
+TEST(ImportedBook, OpensInTheStore) {
+    storetest::TempFolder folder;
+    const fs::path book = folder.path() / "Address.mdb";
+    tools::importAddressBook(fixture("address_jet4_text.mdb"), book);
+    store::DataSource data;
+    data.open(book);
+    EXPECT_FALSE(data.readOnly());
+    data.Recordset().MoveNext();
+    data.Recordset().MoveNext();
+    store::AddressRecord third;
+    third[store::Field::Name] = "Only Name";
+    EXPECT_EQ(data.Recordset().Fields(), third);
+}
+
+TEST(ImportedBook, NeverOverAnExistingFile) {
+    storetest::TempFolder folder;
+    const fs::path book = folder.path() / "Address.mdb";
+    write(book, "someone's file");
+    try {
+        tools::importAddressBook(fixture("address_jet4_text.mdb"), book);
+        FAIL() << "imported over an existing file";
+    } catch (const tools::BookError& error) {
+        EXPECT_NE(std::string(error.what()).find("already exists"), std::string::npos);
+    }
+    EXPECT_EQ(contents(book), "someone's file");
+    EXPECT_EQ(names(folder.path()), std::vector<std::string>{"Address.mdb"});
+}
+
+TEST(ImportedBook, NothingLeftBehindWhenTheAccessBookIsDamaged) {
+    storetest::TempFolder folder;
+    const fs::path legacy = folder.path() / "old.mdb";
+    writeCut(legacy, "address_jet4_memo.mdb", 36 * 4096);
+    const std::string before = contents(legacy);
+    EXPECT_THROW(tools::importAddressBook(legacy, folder.path() / "Address.mdb"), LegacyError);
+    EXPECT_EQ(names(folder.path()), std::vector<std::string>{"old.mdb"});
+    EXPECT_EQ(contents(legacy), before);
+}
+
+// ---- The command -------------------------------------------------------------
+
+struct Parsed {
+    std::vector<std::string_view> arguments;
+    std::optional<tools::ImportBook> import;  // none: a usage error
+};
+
+void PrintTo(const Parsed& parsed, std::ostream* out) {
+    for (const auto argument : parsed.arguments) *out << argument << ' ';
+}
+
+class ImportCommandLine : public testing::TestWithParam<Parsed> {};
+
+TEST_P(ImportCommandLine, Parses) {
+    const auto command = tools::parseCommandLine(GetParam().arguments);
+    const auto* import = std::get_if<tools::ImportBook>(&command);
+    ASSERT_EQ(import != nullptr, GetParam().import.has_value());
+    if (!import) {
+        EXPECT_TRUE(std::holds_alternative<tools::UsageError>(command));
+        return;
+    }
+    EXPECT_EQ(import->legacy, GetParam().import->legacy);
+    EXPECT_EQ(import->file, GetParam().import->file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ImportCommandLine,
+    testing::Values(Parsed{{"import", "old.mdb"}, tools::ImportBook{"old.mdb", "Address.mdb"}},
+                    Parsed{{"import", "old.mdb", "new.mdb"},
+                           tools::ImportBook{"old.mdb", "new.mdb"}},
+                    Parsed{{"import"}, std::nullopt},
+                    Parsed{{"import", "a.mdb", "b.mdb", "c.mdb"}, std::nullopt},
+                    Parsed{{"import", "old.mdb", "--sample", "3"}, std::nullopt},
+                    Parsed{{"import", ""}, std::nullopt}));
+
+// The real program, run from the folder that gets the book by default.
+TEST(ImportCommand, PrintsHowManyCardsItImported) {
+    storetest::TempFolder folder;
+    const fs::path out = folder.path() / "out.txt";
+    const std::string command = "cd '" + folder.path().string() +
+                                "' && '" CORVELLO_DB "' import '" +
+                                fixture("address_jet4_text.mdb").string() + "' > out.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << contents(out);
+    EXPECT_NE(contents(out).find("Imported 6 cards from"), std::string::npos) << contents(out);
+    EXPECT_EQ(cardsOf(folder.path() / "Address.mdb").size(), 6u);
+}
+
+}  // namespace

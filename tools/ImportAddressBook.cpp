@@ -1,0 +1,24 @@
+#include "ImportAddressBook.h"
+
+#include "LegacyBook.h"
+#include "MakeAddressBook.h"
+
+namespace tools {
+
+Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file) {
+    // Refuse a taken name before the reading, which can take a while.
+    newBookPath(file);
+    const auto cards = store::legacy::readLegacyBook(legacy, store::legacy::readTimeLimit(legacy));
+    std::size_t next = 0;
+    const auto book = makeAddressBook(file, [&](NewCard& card) {
+        if (next == cards.size()) return false;
+        const auto& values = cards[next++];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            card[i] = values[i] ? std::optional<std::string_view>(*values[i]) : std::nullopt;
+        }
+        return true;
+    });
+    return {book, cards.size()};
+}
+
+}  // namespace tools

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace tools {
+
+struct Imported {
+    std::filesystem::path book;
+    std::size_t cards = 0;
+};
+
+// Makes a new address book `file` holding every card of `legacy`, an address
+// book in the older Access (Jet) format, in its order and with each value as
+// stored (a value the Access book does not hold stays without one). All or
+// nothing: the Access book is read and checked completely before the new one
+// is written, and the new one gets its name only when complete; an existing
+// file is never overwritten. The Access book is only read. Throws
+// store::legacy::LegacyError or BookError.
+Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file);
+
+}  // namespace tools
