@@ -3,18 +3,10 @@
 #include <charconv>
 
 #include "AddressRecord.h"
+#include "Quoted.h"
 
 namespace tools {
 namespace {
-
-std::string inQuotes(std::string_view text) {
-    std::string result;
-    result.reserve(text.size() + 2);
-    result += '"';
-    result += text;
-    result += '"';
-    return result;
-}
 
 UsageError badCount(std::string_view text) {
     return {"--sample takes a whole number of cards from 0 up, not " + inQuotes(text)};

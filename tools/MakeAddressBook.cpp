@@ -10,6 +10,7 @@
 
 #include "AddressRecord.h"
 #include "BookError.h"
+#include "Quoted.h"
 #include "SampleCards.h"
 #include "TemporaryFile.h"
 
@@ -20,20 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kIdColumn = "ID";
 
-// An SQL identifier: our names hold no double quotes to escape.
-std::string identifier(std::string_view text) {
-    std::string result;
-    result.reserve(text.size() + 2);
-    result += '"';
-    result += text;
-    result += '"';
-    return result;
-}
-
 std::string createTable() {
-    std::string sql = "CREATE TABLE " + identifier(store::kTableName) + " (" +
-                      identifier(kIdColumn) + " INTEGER PRIMARY KEY AUTOINCREMENT";
-    for (const auto name : store::kColumnNames) sql += ", " + identifier(name) + " TEXT";
+    std::string sql = "CREATE TABLE " + inQuotes(store::kTableName) + " (" + inQuotes(kIdColumn) +
+                      " INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const auto name : store::kColumnNames) sql += ", " + inQuotes(name) + " TEXT";
     return sql + ")";
 }
 
@@ -41,10 +32,10 @@ std::string insertCard() {
     std::string columns;
     std::string values;
     for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-        columns += (i > 0 ? ", " : "") + identifier(store::kColumnNames[i]);
+        columns += (i > 0 ? ", " : "") + inQuotes(store::kColumnNames[i]);
         values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
     }
-    return "INSERT INTO " + identifier(store::kTableName) + " (" + columns + ") VALUES (" + values +
+    return "INSERT INTO " + inQuotes(store::kTableName) + " (" + columns + ") VALUES (" + values +
            ")";
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BookError.h"
+#include "Quoted.h"
 
 namespace tools {
 namespace {
@@ -55,15 +56,6 @@ void disarm() {
     }
 }
 
-std::string inQuotes(const fs::path& path) {
-    std::string result;
-    result.reserve(path.native().size() + 2);
-    result += '"';
-    result += path.native();
-    result += '"';
-    return result;
-}
-
 // Makes the new name survive a crash; some file systems cannot sync a folder,
 // and the book is complete either way, so a failure here is not reported.
 void syncFolder(const fs::path& folder) {
@@ -87,7 +79,7 @@ TemporaryFile::TemporaryFile(const fs::path& target) : target_(target) {
         descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor_ < 0 && errno != EEXIST) {
             throw BookError::fromErrno(
-                target_, "making a new file in the folder " + inQuotes(folder), errno);
+                target_, "making a new file in the folder " + inQuotes(folder.string()), errno);
         }
     }
     arm(path_);
@@ -101,7 +93,8 @@ TemporaryFile::~TemporaryFile() {
 
 void TemporaryFile::publish() {
     if (::fsync(descriptor_) != 0) {
-        throw BookError::fromErrno(target_, "writing " + inQuotes(path_) + " to the disk", errno);
+        throw BookError::fromErrno(target_, "writing " + inQuotes(path_.string()) + " to the disk",
+                                   errno);
     }
     putInPlace();
     published_ = true;
@@ -129,7 +122,7 @@ void TemporaryFile::putInPlace() {
         throw BookError(target_, "a file of that name appeared while it was being made",
                         "Choose another file name, or move the other file aside first.");
     }
-    throw BookError::fromErrno(target_, "giving " + inQuotes(path_) + " its name", error);
+    throw BookError::fromErrno(target_, "giving " + inQuotes(path_.string()) + " its name", error);
 }
 
 }  // namespace tools
