@@ -54,19 +54,13 @@ bool folderWritable(const std::string& file) {
 
 }  // namespace
 
-DataSource::DataSource() { closeFile("it is not open"); }
+DataSource::DataSource()
+    : recordset_(nullptr, file_, Recordset::WriteBlock{Kind::NotOpen, "it is not open"}) {}
 
 DataSource::~DataSource() = default;
 
 void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
-    store::Recordset fresh(table_.get(), file_, std::move(writeBlock));
-    // The same record set object all the data source's life, so that a
-    // reference to it stays good across open() and Close().
-    if (recordset_) {
-        *recordset_ = std::move(fresh);
-    } else {
-        recordset_ = std::make_unique<store::Recordset>(std::move(fresh));
-    }
+    recordset_ = store::Recordset(table_.get(), file_, std::move(writeBlock));
 }
 
 void DataSource::open(const std::filesystem::path& file, Options options) {
@@ -108,7 +102,7 @@ void DataSource::closeFile(std::string reason) {
 
 void DataSource::Close(Unsaved unsaved) {
     if (!connection_) return;
-    if (unsaved == Unsaved::Save) recordset_->Update();
+    if (unsaved == Unsaved::Save) recordset_.Update();
     closeFile("it has been closed");
 }
 

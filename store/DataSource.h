@@ -39,10 +39,10 @@ public:
 
     // One object for the data source's whole life; open() and Close() put it
     // on the new book or on none.
-    store::Recordset& Recordset() { return *recordset_; }
-    const store::Recordset& Recordset() const { return *recordset_; }
+    store::Recordset& Recordset() { return recordset_; }
+    const store::Recordset& Recordset() const { return recordset_; }
     // Saves the current card, reads the table again and stands on its first row.
-    void Refresh() { recordset_->Requery(); }
+    void Refresh() { recordset_.Requery(); }
     enum class Unsaved { Save, Discard };
     // Saves the current card's changes (or drops them) and closes the file.
     // Throws StoreError when the save fails; the file then stays open, so
@@ -50,7 +50,7 @@ public:
     void Close(Unsaved unsaved = Unsaved::Save);
 
     bool isOpen() const { return connection_ != nullptr; }
-    bool readOnly() const { return recordset_->readOnly(); }
+    bool readOnly() const { return recordset_.readOnly(); }
     // The file as resolved when it was opened.
     const std::string& file() const { return file_; }
 
@@ -61,7 +61,9 @@ private:
     std::string file_;
     std::unique_ptr<sqlite::Connection> connection_;
     std::unique_ptr<AddressTable> table_;
-    std::unique_ptr<store::Recordset> recordset_;
+    // One record set object all the data source's life, so that a reference
+    // to it stays good across open() and Close().
+    store::Recordset recordset_;
 };
 
 }  // namespace store
