@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "Form1.h"
+#include "mainwindow/Form1.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -1,8 +1,8 @@
-#include "BareSqlite.h"
+#include "bench/BareSqlite.h"
 
 #include <stdexcept>
 
-#include "AddressRecord.h"
+#include "store/AddressRecord.h"
 
 namespace bench {
 

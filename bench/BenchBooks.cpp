@@ -1,10 +1,10 @@
-#include "BenchBooks.h"
+#include "bench/BenchBooks.h"
 
 #include <iostream>
 #include <string>
 
-#include "BareSqlite.h"
-#include "MakeAddressBook.h"
+#include "bench/BareSqlite.h"
+#include "tools/MakeAddressBook.h"
 
 namespace bench {
 

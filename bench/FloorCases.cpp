@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "AddressRecord.h"
-#include "BareSqlite.h"
-#include "Cases.h"
-#include "Memory.h"
+#include "bench/BareSqlite.h"
+#include "bench/Cases.h"
+#include "bench/Memory.h"
+#include "store/AddressRecord.h"
 
 namespace bench::floor_cases {
 namespace {

@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
-#include "Cases.h"
-#include "DataSource.h"
-#include "Memory.h"
+#include "bench/Cases.h"
+#include "bench/Memory.h"
+#include "store/DataSource.h"
 
 namespace bench::store_cases {
 namespace {

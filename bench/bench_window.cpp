@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchBooks.h"
-#include "Form1.h"
+#include "bench/BenchBooks.h"
+#include "mainwindow/Form1.h"
 
 namespace {
 

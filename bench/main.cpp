@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchBooks.h"
-#include "Cases.h"
+#include "bench/BenchBooks.h"
+#include "bench/Cases.h"
 
 namespace {
 

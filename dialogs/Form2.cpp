@@ -1,15 +1,15 @@
-#include "Form2.h"
+#include "dialogs/Form2.h"
 
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
-#include "Fonts.h"
-#include "Pictures.h"
-#include "StoredPosition.h"
-#include "Twips.h"
-#include "Unload.h"
+#include "forms/StoredPosition.h"
+#include "forms/Unload.h"
+#include "resources/Fonts.h"
+#include "resources/Pictures.h"
+#include "resources/Twips.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ Form2::Form2() {
     setObjectName("Form2");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("About Corvello");
-    setWindowIcon(look::windowIcon());
-    setFont(look::font("MS Sans Serif", 8.25));
-    resize(look::twips(3690), look::twips(2970));
-    dialogs::moveToStoredPosition(this, 2895, 2175);
+    setWindowIcon(resources::windowIcon());
+    setFont(resources::font("MS Sans Serif", 8.25));
+    resize(resources::twips(3690), resources::twips(2970));
+    forms::moveToStoredPosition(this, 2895, 2175);
 
     // The window's black reaches the labels too: they draw no background of
     // their own.
@@ -41,24 +41,24 @@ Form2::Form2() {
     setPalette(background);
 
     auto* lblTitle = greenLabel(this, "lblTitle", "Corvello v1.0");
-    lblTitle->setGeometry(look::twipsRect(120, 240, 3375, 375));
-    lblTitle->setFont(look::font("MS Sans Serif", 18, true));
+    lblTitle->setGeometry(resources::twipsRect(120, 240, 3375, 375));
+    lblTitle->setFont(resources::font("MS Sans Serif", 18, true));
 
     auto* lblMane = greenLabel(this, "lblMane", "By Olvenric");
-    lblMane->setGeometry(look::twipsRect(1080, 840, 1215, 255));
+    lblMane->setGeometry(resources::twipsRect(1080, 840, 1215, 255));
 
     auto* Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
-    Image1->setGeometry(look::twipsRect(1320, 1320, 975, 855));
-    Image1->setPixmap(look::logoPicture());
+    Image1->setGeometry(resources::twipsRect(1320, 1320, 975, 855));
+    Image1->setPixmap(resources::logoPicture());
     Image1->setScaledContents(true);
 
     auto* cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
-    cmdOK->setGeometry(look::twipsRect(1920, 2520, 1335, 375));
+    cmdOK->setGeometry(resources::twipsRect(1920, 2520, 1335, 375));
     // Enter on the focused button presses it, as on the platform's own dialogs.
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &Form2::cmdOK_Click);
 }
 
-void Form2::cmdOK_Click() { dialogs::unload(this); }
+void Form2::cmdOK_Click() { forms::unload(this); }

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "DataSource.h"
+#include "store/DataSource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DataControl.h"
+#include "mainwindow/DataControl.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

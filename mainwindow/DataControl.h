@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "DataSource.h"
+#include "store/DataSource.h"
 
 class QWidget;
 

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "Form1.h"
-#include "SimpleStatusBar.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/SimpleStatusBar.h"
 
 namespace {
 

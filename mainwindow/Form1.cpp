@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "mainwindow/Form1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,10 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "Form2.h"
-#include "Form3.h"
-#include "LegacyConversion.h"
-#include "SimpleStatusBar.h"
+#include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "mainwindow/LegacyConversion.h"
+#include "mainwindow/SimpleStatusBar.h"
 
 Form1::Form1() : datAddress(this) {
     setAttribute(Qt::WA_DeleteOnClose);

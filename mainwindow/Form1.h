@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "DataControl.h"
+#include "mainwindow/DataControl.h"
 
 class QLabel;
 class QLineEdit;

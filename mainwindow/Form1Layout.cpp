@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <limits>
 
-#include "Fonts.h"
-#include "Form1.h"
-#include "Line.h"
-#include "Pictures.h"
-#include "SimpleStatusBar.h"
-#include "StoredPosition.h"
-#include "Twips.h"
+#include "forms/StoredPosition.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Line.h"
+#include "mainwindow/SimpleStatusBar.h"
+#include "resources/Fonts.h"
+#include "resources/Pictures.h"
+#include "resources/Twips.h"
 
-using look::twips;
-using look::twipsRect;
+using resources::twips;
+using resources::twipsRect;
 
 namespace {
 
@@ -76,21 +76,21 @@ Line* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
 
 void Form1::setupControls() {
     setWindowTitle("Corvello!");
-    setWindowIcon(look::windowIcon());
+    setWindowIcon(resources::windowIcon());
     // Lets the desktop match the window to the installed corvello.desktop.
     QGuiApplication::setDesktopFileName("corvello");
-    setFont(look::font("MS Sans Serif", 8.25));
-    dialogs::moveToStoredPosition(this, 2295, 1530);
+    setFont(resources::font("MS Sans Serif", 8.25));
+    forms::moveToStoredPosition(this, 2295, 1530);
 
     auto* card = new QWidget(this);
     card->setObjectName("card");
     setCentralWidget(card);
 
-    const QFont heading = look::font("Arial", 8.25, true);
-    const QFont phoneLabel = look::font("Times New Roman", 8.25);
+    const QFont heading = resources::font("Arial", 8.25, true);
+    const QFont phoneLabel = resources::font("Times New Roman", 8.25);
 
     txtName = lineField(card, "txtName", twipsRect(120, 360, 3495, 615));
-    txtName->setFont(look::font("Arial", 20.25));
+    txtName->setFont(resources::font("Arial", 20.25));
     txtAddress = multiLineField(card, "txtAddress", twipsRect(120, 1440, 2175, 975));
     txtWorkPhone = phoneField(card, "txtWorkPhone", twipsRect(3000, 1440, 1815, 285));
     txtHomePhone = phoneField(card, "txtHomePhone", twipsRect(3000, 1800, 1815, 285));
@@ -100,7 +100,7 @@ void Form1::setupControls() {
     txtOther = multiLineField(card, "txtOther", twipsRect(960, 3480, 3855, 495));
 
     lblName = label(card, "lblName", "Contact Name:", twipsRect(120, 120, 1575, 255),
-                    look::font("MS Sans Serif", 9.75, true));
+                    resources::font("MS Sans Serif", 9.75, true));
     lblAddress = label(card, "lblAddress", "Address:", twipsRect(120, 1200, 855, 255), heading);
     Label1 = label(card, "Label1", "Phone:", twipsRect(2520, 1200, 735, 255), heading);
     lblHome = label(card, "lblHome", "Home:", twipsRect(2520, 1800, 495, 255), phoneLabel);
@@ -129,7 +129,7 @@ void Form1::setupControls() {
     Line6 = line(card, "Line6", 4920, 4080, 0, 4080);
 
     Image1 = place<QLabel>(card, "Image1", twipsRect(3840, 120, 975, 855));
-    Image1->setPixmap(look::logoPicture());
+    Image1->setPixmap(resources::logoPicture());
     Image1->setScaledContents(true);
 
     StatusBar1 = new SimpleStatusBar(this);
@@ -147,20 +147,20 @@ void Form1::setupButtons() {
         QPushButton* Form1::*control;
         const char* name;
         int left;
-        look::ButtonPicture picture;
+        resources::ButtonPicture picture;
     };
     const Button buttons[] = {
-        {&Form1::cmdFirst, "cmdFirst", 120, look::ButtonPicture::First},
-        {&Form1::cmdLast, "cmdLast", 720, look::ButtonPicture::Last},
-        {&Form1::cmdPrevious, "cmdPrevious", 1320, look::ButtonPicture::Previous},
-        {&Form1::cmdNext, "cmdNext", 1920, look::ButtonPicture::Next},
-        {&Form1::cmdExit, "cmdExit", 2760, look::ButtonPicture::Exit},
-        {&Form1::cmdAdd, "cmdAdd", 3600, look::ButtonPicture::Add},
-        {&Form1::cmdDelete, "cmdDelete", 4200, look::ButtonPicture::Delete},
+        {&Form1::cmdFirst, "cmdFirst", 120, resources::ButtonPicture::First},
+        {&Form1::cmdLast, "cmdLast", 720, resources::ButtonPicture::Last},
+        {&Form1::cmdPrevious, "cmdPrevious", 1320, resources::ButtonPicture::Previous},
+        {&Form1::cmdNext, "cmdNext", 1920, resources::ButtonPicture::Next},
+        {&Form1::cmdExit, "cmdExit", 2760, resources::ButtonPicture::Exit},
+        {&Form1::cmdAdd, "cmdAdd", 3600, resources::ButtonPicture::Add},
+        {&Form1::cmdDelete, "cmdDelete", 4200, resources::ButtonPicture::Delete},
     };
     for (const auto& [control, name, left, picture] : buttons) {
         auto* button = place<QPushButton>(centralWidget(), name, twipsRect(left, 4200, 615, 375));
-        const QPixmap face = look::buttonPicture(picture);
+        const QPixmap face = resources::buttonPicture(picture);
         button->setIcon(face);
         button->setIconSize(face.size());
         button->setAutoDefault(false);

@@ -1,4 +1,4 @@
-#include "LegacyConversion.h"
+#include "mainwindow/LegacyConversion.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,8 +8,8 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "JetFile.h"
-#include "ReplaceAccessBook.h"
+#include "legacy/JetFile.h"
+#include "mainwindow/ReplaceAccessBook.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
 LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     std::error_code error;
     const fs::path book = fs::absolute(file, error).lexically_normal();
-    if (error || !store::isJetFile(book)) return LegacyConversion::NotLegacy;
+    if (error || !legacy::isJetFile(book)) return LegacyConversion::NotLegacy;
 
     QMessageBox ask(QMessageBox::Question, parent->windowTitle(),
                     tr("The address book \"%1\" is in the older Access format, which this "

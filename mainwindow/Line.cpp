@@ -1,4 +1,4 @@
-#include "Line.h"
+#include "mainwindow/Line.h"
 
 #include <QPainter>
 

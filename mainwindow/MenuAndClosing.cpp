@@ -4,14 +4,14 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
-#include "Form1.h"
-#include "Form2.h"
-#include "Form3.h"
-#include "Unload.h"
+#include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "forms/Unload.h"
+#include "mainwindow/Form1.h"
 
-void Form1::cmdExit_Click() { dialogs::unload(this); }
+void Form1::cmdExit_Click() { forms::unload(this); }
 
-void Form1::mnuExit_Click() { dialogs::unload(this); }
+void Form1::mnuExit_Click() { forms::unload(this); }
 
 // A dialog whose OK was pressed a moment ago may not be deleted yet; it is
 // unloaded all the same, so a new one is made.

@@ -2,7 +2,7 @@
 // afresh at every test; the record set saves the card being left by itself.
 #include <QLineEdit>
 
-#include "Form1.h"
+#include "mainwindow/Form1.h"
 
 void Form1::cmdFirst_Click() {
     if (!datAddress.Recordset().BOF()) datAddress.Recordset().MoveFirst();

@@ -1,4 +1,4 @@
-#include "ReplaceAccessBook.h"
+#include "mainwindow/ReplaceAccessBook.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "SimpleStatusBar.h"
+#include "mainwindow/SimpleStatusBar.h"
 
 #include <QLabel>
 

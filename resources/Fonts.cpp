@@ -1,8 +1,8 @@
-#include "Fonts.h"
+#include "resources/Fonts.h"
 
 #include <QStringList>
 
-namespace look {
+namespace resources {
 
 QFont font(const QString& family, qreal pointSize, bool bold) {
     // Adds only the names the substitution list lacks, so repeating it is harmless.
@@ -13,4 +13,4 @@ QFont font(const QString& family, qreal pointSize, bool bold) {
     return result;
 }
 
-}  // namespace look
+}  // namespace resources

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-namespace look {
+namespace resources {
 
 // A font by the family name the window design uses. "Arial" and
 // "Times New Roman" resolve through fontconfig to their metric-compatible
@@ -11,4 +11,4 @@ namespace look {
 // that captions fit the boxes they were measured for.
 QFont font(const QString& family, qreal pointSize, bool bold = false);
 
-}  // namespace look
+}  // namespace resources

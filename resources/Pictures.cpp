@@ -1,6 +1,6 @@
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
-namespace look {
+namespace resources {
 
 QIcon windowIcon() { return QIcon(QStringLiteral(":/corvello/icon.png")); }
 
@@ -26,4 +26,4 @@ QPixmap buttonPicture(ButtonPicture which) {
     return {};
 }
 
-}  // namespace look
+}  // namespace resources

@@ -5,7 +5,7 @@
 
 // The program's pictures, compiled into the binary from the PNG files in this
 // folder (draw_pictures.py draws them).
-namespace look {
+namespace resources {
 
 enum class ButtonPicture { First, Last, Previous, Next, Exit, Add, Delete };
 
@@ -19,4 +19,4 @@ QPixmap logoPicture();
 // The face of one of the seven record buttons: 41 x 24 pixels, 40 x 24 for First.
 QPixmap buttonPicture(ButtonPicture which);
 
-}  // namespace look
+}  // namespace resources

@@ -4,7 +4,7 @@
 
 // Window geometry is laid out in twips (1/1440 inch). Qt's device-independent
 // pixel is 1/96 inch, so 15 twips make one pixel; high-DPI scaling is Qt's job.
-namespace look {
+namespace resources {
 
 inline constexpr int kTwipsPerPixel = 15;
 
@@ -14,4 +14,4 @@ constexpr QRect twipsRect(int left, int top, int width, int height) {
     return {twips(left), twips(top), twips(width), twips(height)};
 }
 
-}  // namespace look
+}  // namespace resources

@@ -1,4 +1,4 @@
-#include "AddressTable.h"
+#include "store/AddressTable.h"
 
 #include <sqlite3.h>
 

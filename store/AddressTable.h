@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "AddressRecord.h"
-#include "Sqlite.h"
+#include "store/AddressRecord.h"
+#include "store/Sqlite.h"
 
 namespace store {
 

@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "store/DataSource.h"
 
 #include <fcntl.h>
 #include <unistd.h>

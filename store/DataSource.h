@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "AddressRecord.h"
-#include "AddressTable.h"
-#include "Recordset.h"
-#include "Sqlite.h"
+#include "store/AddressRecord.h"
+#include "store/AddressTable.h"
+#include "store/Recordset.h"
+#include "store/Sqlite.h"
 
 namespace store {
 

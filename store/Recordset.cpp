@@ -1,4 +1,4 @@
-#include "Recordset.h"
+#include "store/Recordset.h"
 
 namespace store {
 

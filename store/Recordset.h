@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "AddressRecord.h"
-#include "AddressTable.h"
-#include "StoreError.h"
+#include "store/AddressRecord.h"
+#include "store/AddressTable.h"
+#include "store/StoreError.h"
 
 namespace store {
 

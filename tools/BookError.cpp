@@ -1,4 +1,4 @@
-#include "BookError.h"
+#include "tools/BookError.h"
 
 #include <sqlite3.h>
 

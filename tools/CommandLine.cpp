@@ -1,9 +1,9 @@
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 
 #include <charconv>
 
-#include "AddressRecord.h"
-#include "Quoted.h"
+#include "store/AddressRecord.h"
+#include "tools/Quoted.h"
 
 namespace tools {
 namespace {

@@ -1,14 +1,14 @@
-#include "ImportAddressBook.h"
+#include "tools/ImportAddressBook.h"
 
-#include "LegacyBook.h"
-#include "MakeAddressBook.h"
+#include "legacy/LegacyBook.h"
+#include "tools/MakeAddressBook.h"
 
 namespace tools {
 
 Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file) {
     // Refuse a taken name before the reading, which can take a while.
     newBookPath(file);
-    const auto cards = store::legacy::readLegacyBook(legacy, store::legacy::readTimeLimit(legacy));
+    const auto cards = legacy::readLegacyBook(legacy, legacy::readTimeLimit(legacy));
     std::size_t next = 0;
     const auto book = makeAddressBook(file, [&](NewCard& card) {
         if (next == cards.size()) return false;

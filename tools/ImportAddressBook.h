@@ -16,7 +16,7 @@ struct Imported {
 // nothing: the Access book is read and checked completely before the new one
 // is written, and the new one gets its name only when complete; an existing
 // file is never overwritten. The Access book is only read. Throws
-// store::legacy::LegacyError or BookError.
+// legacy::LegacyError or BookError.
 Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file);
 
 }  // namespace tools

@@ -1,4 +1,4 @@
-#include "MakeAddressBook.h"
+#include "tools/MakeAddressBook.h"
 
 #include <sqlite3.h>
 
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "AddressRecord.h"
-#include "BookError.h"
-#include "Quoted.h"
-#include "SampleCards.h"
-#include "TemporaryFile.h"
+#include "store/AddressRecord.h"
+#include "tools/BookError.h"
+#include "tools/Quoted.h"
+#include "tools/SampleCards.h"
+#include "tools/TemporaryFile.h"
 
 namespace tools {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "AddressRecord.h"
+#include "store/AddressRecord.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "SampleCards.h"
+#include "tools/SampleCards.h"
 
 #include <array>
 #include <charconv>

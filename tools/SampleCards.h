@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "AddressRecord.h"
+#include "store/AddressRecord.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "TemporaryFile.h"
+#include "tools/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "BookError.h"
-#include "Quoted.h"
+#include "tools/BookError.h"
+#include "tools/Quoted.h"
 
 namespace tools {
 namespace {

@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "BookError.h"
-#include "CommandLine.h"
-#include "ImportAddressBook.h"
-#include "LegacyError.h"
-#include "MakeAddressBook.h"
+#include "legacy/LegacyError.h"
+#include "tools/BookError.h"
+#include "tools/CommandLine.h"
+#include "tools/ImportAddressBook.h"
+#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int run(const tools::ImportBook& import) {
         return 0;
     } catch (const tools::BookError& error) {
         std::cerr << "corvello-db: " << error.what() << '\n';
-    } catch (const store::legacy::LegacyError& error) {
+    } catch (const legacy::LegacyError& error) {
         std::cerr << "corvello-db: " << error.what() << '\n';
     } catch (const std::exception& error) {
         std::cerr << "corvello-db: Cannot import \"" << import.legacy.string()

@@ -13,10 +13,10 @@
 
 #include <memory>
 
-#include "Form2.h"
-#include "Form3.h"
-#include "Pictures.h"
-#include "Twips.h"
+#include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "resources/Pictures.h"
+#include "resources/Twips.h"
 
 namespace {
 
@@ -76,10 +76,12 @@ void TestDialogs::windows_data() {
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QPoint>("position");
 
-    QTest::newRow("Form2") << QByteArray("Form2") << QSize(look::twips(3690), look::twips(2970))
-                           << QPoint(look::twips(2895), look::twips(2175));
-    QTest::newRow("Form3") << QByteArray("Form3") << QSize(look::twips(3390), look::twips(4125))
-                           << QPoint(look::twips(3045), look::twips(1830));
+    QTest::newRow("Form2") << QByteArray("Form2")
+                           << QSize(resources::twips(3690), resources::twips(2970))
+                           << QPoint(resources::twips(2895), resources::twips(2175));
+    QTest::newRow("Form3") << QByteArray("Form3")
+                           << QSize(resources::twips(3390), resources::twips(4125))
+                           << QPoint(resources::twips(3045), resources::twips(1830));
 }
 
 void TestDialogs::windows() {
@@ -96,7 +98,8 @@ void TestDialogs::windows() {
     QCOMPARE(dialog->pos(), position);
     QVERIFY(!dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(dialog->minimumSize() != dialog->maximumSize());
-    QCOMPARE(dialog->windowIcon().pixmap(32).toImage(), look::windowIcon().pixmap(32).toImage());
+    QCOMPARE(dialog->windowIcon().pixmap(32).toImage(),
+             resources::windowIcon().pixmap(32).toImage());
 }
 
 void TestDialogs::texts_data() {
@@ -144,21 +147,21 @@ void TestDialogs::geometry_data() {
 
     const QByteArray form2("Form2");
     QTest::newRow("Form2 lblTitle")
-        << form2 << "lblTitle" << QByteArray("QLabel") << look::twipsRect(120, 240, 3375, 375);
+        << form2 << "lblTitle" << QByteArray("QLabel") << resources::twipsRect(120, 240, 3375, 375);
     QTest::newRow("Form2 lblMane")
-        << form2 << "lblMane" << QByteArray("QLabel") << look::twipsRect(1080, 840, 1215, 255);
+        << form2 << "lblMane" << QByteArray("QLabel") << resources::twipsRect(1080, 840, 1215, 255);
     QTest::newRow("Form2 Image1") << form2 << "Image1" << QByteArray("QLabel")
-                                  << look::twipsRect(1320, 1320, 975, 855);
+                                  << resources::twipsRect(1320, 1320, 975, 855);
     QTest::newRow("Form2 cmdOK") << form2 << "cmdOK" << QByteArray("QPushButton")
-                                 << look::twipsRect(1920, 2520, 1335, 375);
+                                 << resources::twipsRect(1920, 2520, 1335, 375);
 
     const QByteArray form3("Form3");
     QTest::newRow("Form3 txtAboutMe") << form3 << "txtAboutMe" << QByteArray("QPlainTextEdit")
-                                      << look::twipsRect(120, 0, 3135, 2895);
-    QTest::newRow("Form3 lblQuilvane")
-        << form3 << "lblQuilvane" << QByteArray("QLabel") << look::twipsRect(120, 2880, 3135, 735);
+                                      << resources::twipsRect(120, 0, 3135, 2895);
+    QTest::newRow("Form3 lblQuilvane") << form3 << "lblQuilvane" << QByteArray("QLabel")
+                                       << resources::twipsRect(120, 2880, 3135, 735);
     QTest::newRow("Form3 cmdOK") << form3 << "cmdOK" << QByteArray("QPushButton")
-                                 << look::twipsRect(1200, 3720, 1095, 375);
+                                 << resources::twipsRect(1200, 3720, 1095, 375);
 }
 
 void TestDialogs::geometry() {
@@ -257,7 +260,7 @@ void TestDialogs::form2ShowsTheLogoStretched() {
     auto* image = dialog.findChild<QLabel*>("Image1");
     QVERIFY(image);
     QVERIFY(image->hasScaledContents());
-    QCOMPARE(image->pixmap().toImage(), look::logoPicture().toImage());
+    QCOMPARE(image->pixmap().toImage(), resources::logoPicture().toImage());
 }
 
 void TestDialogs::form2FocusStaysOnOK() {

@@ -1,4 +1,4 @@
-#include "JetFiles.h"
+#include "tests/legacy/JetFiles.h"
 
 #include <algorithm>
 #include <fstream>

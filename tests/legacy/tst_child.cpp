@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "ChildProcess.h"
-#include "RowStream.h"
+#include "legacy/ChildProcess.h"
+#include "legacy/RowStream.h"
 
 namespace {
 
-using store::legacy::ChildOutcome;
-using store::legacy::runInChild;
+using legacy::ChildOutcome;
+using legacy::runInChild;
 using End = ChildOutcome::End;
 using namespace std::chrono_literals;
 
@@ -114,10 +114,10 @@ TEST(RunInChild, DiesWithItsParent) {
 
 // ---- The report the child sends -----------------------------------------------
 
-using store::legacy::decodeReport;
-using store::legacy::LegacyError;
-using store::legacy::Row;
-using store::legacy::RowWriter;
+using legacy::decodeReport;
+using legacy::LegacyError;
+using legacy::Row;
+using legacy::RowWriter;
 
 // What a RowWriter sends, as the parent receives it.
 std::string sent(const std::function<void(RowWriter&)>& send) {

@@ -7,16 +7,16 @@
 #include <chrono>
 #include <functional>
 
-#include "JetFiles.h"
-#include "LegacyBook.h"
-#include "TempFolder.h"
+#include "legacy/LegacyBook.h"
+#include "tests/legacy/JetFiles.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 
 using namespace legacytest;
-using store::legacy::LegacyError;
-using store::legacy::readLegacyBook;
-using store::legacy::readLegacyTable;
+using legacy::LegacyError;
+using legacy::readLegacyBook;
+using legacy::readLegacyTable;
 using Kind = LegacyError::Kind;
 namespace fs = std::filesystem;
 

@@ -6,20 +6,20 @@
 
 #include <cstdlib>
 
-#include "BookError.h"
-#include "CommandLine.h"
-#include "DataSource.h"
-#include "ImportAddressBook.h"
-#include "JetFiles.h"
-#include "LegacyBook.h"
-#include "MakeAddressBook.h"
-#include "TempFolder.h"
+#include "legacy/LegacyBook.h"
+#include "store/DataSource.h"
+#include "tests/legacy/JetFiles.h"
+#include "tests/store/TempFolder.h"
+#include "tools/BookError.h"
+#include "tools/CommandLine.h"
+#include "tools/ImportAddressBook.h"
+#include "tools/MakeAddressBook.h"
 
 namespace {
 
 using namespace legacytest;
-using store::legacy::LegacyCard;
-using store::legacy::LegacyError;
+using legacy::LegacyCard;
+using legacy::LegacyError;
 namespace fs = std::filesystem;
 
 constexpr auto kLimit = std::chrono::seconds(10);
@@ -76,7 +76,7 @@ TEST_P(ImportTest, EveryCardAsReadWithTheSchemaOfCreate) {
     const fs::path book = folder_.path() / "Address.mdb";
     const auto imported = tools::importAddressBook(legacy, book);
 
-    const auto expected = store::legacy::readLegacyBook(legacy, kLimit);
+    const auto expected = legacy::readLegacyBook(legacy, kLimit);
     EXPECT_EQ(imported.book, book);
     EXPECT_EQ(imported.cards, expected.size());
     EXPECT_EQ(cardsOf(book), expected);

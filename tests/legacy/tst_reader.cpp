@@ -3,17 +3,17 @@
 // line breaks as stored, rows in the file's order.
 #include <gtest/gtest.h>
 
-#include "JetFiles.h"
-#include "LegacyBook.h"
+#include "legacy/LegacyBook.h"
+#include "tests/legacy/JetFiles.h"
 
 namespace {
 
 using namespace legacytest;
-using store::legacy::LegacyCard;
-using store::legacy::readLegacyBook;
-using store::legacy::readLegacyTable;
-using store::legacy::Row;
-using store::legacy::Value;
+using legacy::LegacyCard;
+using legacy::readLegacyBook;
+using legacy::readLegacyTable;
+using legacy::Row;
+using legacy::Value;
 
 constexpr auto kLimit = std::chrono::seconds(10);
 const Value N = std::nullopt;

@@ -1,4 +1,4 @@
-#include "BookFolder.h"
+#include "tests/mainwindow/BookFolder.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

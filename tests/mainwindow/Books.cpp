@@ -1,4 +1,4 @@
-#include "Books.h"
+#include "tests/mainwindow/Books.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "tests/mainwindow/Controls.h"
 
 namespace mwtest {
 

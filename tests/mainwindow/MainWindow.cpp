@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "tests/mainwindow/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "SimpleStatusBar.h"
+#include "mainwindow/SimpleStatusBar.h"
 
 namespace mwtest {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Form1.h"
+#include "mainwindow/Form1.h"
 
 namespace mwtest {
 

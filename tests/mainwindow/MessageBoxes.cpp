@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "BookFolder.h"
-#include "Books.h"
-#include "Form2.h"
-#include "Form3.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 using namespace mwtest;
 

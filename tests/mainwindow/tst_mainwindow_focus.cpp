@@ -10,11 +10,11 @@
 #include <QStatusTipEvent>
 #include <QtTest>
 
-#include "BookFolder.h"
-#include "Books.h"
-#include "Controls.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/Controls.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 using namespace mwtest;
 

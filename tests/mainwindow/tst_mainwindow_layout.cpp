@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "BookFolder.h"
-#include "Books.h"
-#include "Controls.h"
-#include "Line.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "mainwindow/Line.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/Controls.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 using namespace mwtest;
 

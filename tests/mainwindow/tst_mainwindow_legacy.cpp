@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "BookFolder.h"
-#include "Books.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 using namespace mwtest;
 

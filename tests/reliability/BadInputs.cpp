@@ -1,4 +1,4 @@
-#include "BadInputs.h"
+#include "tests/reliability/BadInputs.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "Books.h"
+#include "tests/store/Books.h"
 
 namespace reliability {
 namespace {

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <iostream>
 
-#include "Form1.h"
-#include "MessageBoxes.h"
+#include "mainwindow/Form1.h"
+#include "tests/mainwindow/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

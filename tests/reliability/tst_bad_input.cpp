@@ -13,12 +13,12 @@
 #include <map>
 #include <optional>
 
-#include "BadInputs.h"
-#include "BookFolder.h"
-#include "Books.h"
-#include "DataSource.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "store/DataSource.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/reliability/BadInputs.h"
 
 using namespace mwtest;
 using reliability::AsOtherUser;

@@ -15,9 +15,9 @@
 #include <set>
 #include <sstream>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <iostream>
 #include <tuple>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "FaultVfs.h"
-#include "SavePoints.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/reliability/FaultVfs.h"
+#include "tests/store/Books.h"
+#include "tests/store/SavePoints.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

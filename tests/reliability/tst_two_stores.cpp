@@ -4,9 +4,9 @@
 
 #include <iostream>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

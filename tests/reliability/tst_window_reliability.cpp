@@ -6,11 +6,11 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "BookFolder.h"
-#include "Books.h"
-#include "FaultVfs.h"
-#include "MainWindow.h"
-#include "MessageBoxes.h"
+#include "tests/mainwindow/BookFolder.h"
+#include "tests/mainwindow/Books.h"
+#include "tests/mainwindow/MainWindow.h"
+#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/reliability/FaultVfs.h"
 
 using namespace mwtest;
 namespace faultvfs = reliability::faultvfs;

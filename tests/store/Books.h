@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AddressRecord.h"
+#include "store/AddressRecord.h"
 
 struct sqlite3;
 

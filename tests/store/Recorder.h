@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Recordset.h"
+#include "store/Recordset.h"
 
 namespace storetest {
 

@@ -1,6 +1,6 @@
-#include "SavePoints.h"
+#include "tests/store/SavePoints.h"
 
-#include "Books.h"
+#include "tests/store/Books.h"
 
 namespace storetest {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AddressRecord.h"
-#include "DataSource.h"
+#include "store/AddressRecord.h"
+#include "store/DataSource.h"
 
 namespace storetest {
 

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/store/TempFolder.h"
 
 #include <stdlib.h>
 

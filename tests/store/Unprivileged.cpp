@@ -1,4 +1,4 @@
-#include "Unprivileged.h"
+#include "tests/store/Unprivileged.h"
 
 #include <grp.h>
 #include <sys/wait.h>

@@ -2,10 +2,10 @@
 // what Delete, Refresh and AddNew do to the position and to the table.
 #include <gtest/gtest.h>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "Recorder.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/Recorder.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // that an edit it still holds is saved, and told after the card changed.
 #include <gtest/gtest.h>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "Recorder.h"
-#include "SavePoints.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/Recorder.h"
+#include "tests/store/SavePoints.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

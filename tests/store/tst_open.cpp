@@ -9,10 +9,10 @@
 #include <random>
 #include <set>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "TempFolder.h"
-#include "Unprivileged.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/TempFolder.h"
+#include "tests/store/Unprivileged.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <tuple>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "Recorder.h"
-#include "SavePoints.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/Recorder.h"
+#include "tests/store/SavePoints.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <tuple>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "SavePoints.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/SavePoints.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // programs' columns, any column order, and values that are not text.
 #include <gtest/gtest.h>
 
-#include "Books.h"
-#include "DataSource.h"
-#include "TempFolder.h"
+#include "store/DataSource.h"
+#include "tests/store/Books.h"
+#include "tests/store/TempFolder.h"
 
 namespace {
 

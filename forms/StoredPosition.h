@@ -5,18 +5,18 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "Twips.h"
+#include "resources/Twips.h"
 
-namespace dialogs {
+namespace forms {
 
 // Puts a window at the screen position stored with it (in twips from the
 // screen's top-left corner). Where that point is not on the window's screen,
 // placement is left to the window manager.
 inline void moveToStoredPosition(QWidget* window, int left, int top) {
-    const QPoint position(look::twips(left), look::twips(top));
+    const QPoint position(resources::twips(left), resources::twips(top));
     if (window->screen()->availableGeometry().contains(position)) {
         window->move(position);
     }
 }
 
-}  // namespace dialogs
+}  // namespace forms

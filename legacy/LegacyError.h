@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace store::legacy {
+namespace legacy {
 
 // Why an address book in the older Access (Jet) format could not be read.
 // what() is a complete message for the user: the file, the reason and what
@@ -38,4 +38,4 @@ private:
     std::string reason_;
 };
 
-}  // namespace store::legacy
+}  // namespace legacy

@@ -1,4 +1,5 @@
-#include "JetReader.h"
+#include "legacy/JetReader.h"
+#include "legacy/LegacyError.h"
 
 // mdbtools.h includes glib.h inside extern "C"; glib's C++ parts must come
 // in first, outside it.
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace store::legacy {
+namespace legacy {
 namespace {
 
 using Kind = LegacyError::Kind;
@@ -328,4 +329,4 @@ std::uint64_t readJetTable(const std::filesystem::path& file, std::string_view t
     return TableReader(file, table, columns).read(sink);
 }
 
-}  // namespace store::legacy
+}  // namespace legacy

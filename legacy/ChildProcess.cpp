@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "legacy/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace store::legacy {
+namespace legacy {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -133,4 +133,4 @@ ChildOutcome runInChild(const std::function<void(int output)>& work,
     return outcome;
 }
 
-}  // namespace store::legacy
+}  // namespace legacy

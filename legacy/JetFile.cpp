@@ -1,10 +1,10 @@
-#include "JetFile.h"
+#include "legacy/JetFile.h"
 
 #include <array>
 #include <fstream>
 #include <string_view>
 
-namespace store {
+namespace legacy {
 
 bool isJetFile(const std::filesystem::path& file) {
     // Page 0 starts with 00 01 00 00, then the engine's name, NUL-terminated.
@@ -19,4 +19,4 @@ bool isJetFile(const std::filesystem::path& file) {
     return bytes.starts_with(kStart) && (engine == kJet || engine == kAce);
 }
 
-}  // namespace store
+}  // namespace legacy

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace store::legacy {
+namespace legacy {
 
 // What a child process wrote and how it ended.
 struct ChildOutcome {
@@ -23,4 +23,4 @@ struct ChildOutcome {
 ChildOutcome runInChild(const std::function<void(int output)>& work,
                         std::chrono::milliseconds limit);
 
-}  // namespace store::legacy
+}  // namespace legacy

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "LegacyBook.h"
+#include "legacy/Row.h"
 
-namespace store::legacy {
+namespace legacy {
 
 // Takes the rows of a table as they are read.
 class RowSink {
@@ -25,4 +25,4 @@ public:
 std::uint64_t readJetTable(const std::filesystem::path& file, std::string_view table,
                            const std::vector<std::string>& columns, RowSink& sink);
 
-}  // namespace store::legacy
+}  // namespace legacy

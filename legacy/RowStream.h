@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "JetReader.h"
-#include "LegacyError.h"
+#include "legacy/JetReader.h"
+#include "legacy/LegacyError.h"
 
 // What a child process that reads a Jet file sends its parent through a
 // pipe: a series of messages, each a tag byte and its fields, numbers
@@ -17,7 +17,7 @@
 //   'F' a failure: the LegacyError::Kind as a byte, a 32-bit length and the reason
 //   'C' complete: the 64-bit number of rows that the table's definition counts
 // A report that does not end with 'C' or 'F' was cut short.
-namespace store::legacy {
+namespace legacy {
 
 class RowWriter : public RowSink {
 public:
@@ -45,4 +45,4 @@ struct Report {
 // short or malformed.
 std::optional<Report> decodeReport(std::string_view bytes, std::size_t columns);
 
-}  // namespace store::legacy
+}  // namespace legacy

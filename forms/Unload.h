@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace dialogs {
+namespace forms {
 
 // Closes a window the way the program's windows are closed: first it is made
 // invisible, then it is unloaded (closed, which destroys a window that has
@@ -13,4 +13,4 @@ namespace dialogs {
 // on screen, this ends the program itself.
 bool unload(QWidget* window);
 
-}  // namespace dialogs
+}  // namespace forms

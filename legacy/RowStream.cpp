@@ -1,11 +1,11 @@
-#include "RowStream.h"
+#include "legacy/RowStream.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
-namespace store::legacy {
+namespace legacy {
 namespace {
 
 constexpr char kRow = 'R';
@@ -128,4 +128,4 @@ std::optional<Report> decodeReport(std::string_view bytes, std::size_t columns) 
     return std::nullopt;
 }
 
-}  // namespace store::legacy
+}  // namespace legacy

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace store {
+namespace legacy {
 
 // True when the file begins with the header of a Jet database, the format of
 // address books kept with Microsoft Access ("Standard Jet DB"; the later ACE
@@ -10,4 +10,4 @@ namespace store {
 // the file cannot be read.
 bool isJetFile(const std::filesystem::path& file);
 
-}  // namespace store
+}  // namespace legacy

@@ -1,6 +1,6 @@
-#include "LegacyError.h"
+#include "legacy/LegacyError.h"
 
-namespace store::legacy {
+namespace legacy {
 namespace {
 
 std::string advice(LegacyError::Kind kind) {
@@ -41,4 +41,4 @@ LegacyError::LegacyError(Kind kind, std::filesystem::path file, std::string reas
       file_(std::move(file)),
       reason_(std::move(reason)) {}
 
-}  // namespace store::legacy
+}  // namespace legacy

@@ -1,10 +1,10 @@
-#include "Unload.h"
+#include "forms/Unload.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
 
-namespace dialogs {
+namespace forms {
 namespace {
 
 bool anotherWindowShown(const QWidget* closing) {
@@ -28,4 +28,4 @@ bool unload(QWidget* window) {
     return true;
 }
 
-}  // namespace dialogs
+}  // namespace forms

@@ -8,20 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "AddressRecord.h"
-#include "LegacyError.h"
+#include "legacy/LegacyError.h"
+#include "legacy/Row.h"
+#include "store/AddressRecord.h"
 
 // Reading address books in the older Access (Jet) format, so that their cards
 // can move into a new book. Reading only: nothing is ever written to them.
-namespace store::legacy {
+namespace legacy {
 
-// One stored value: std::nullopt where the file holds no value (NULL), which
-// Jet keeps apart from empty text. Text is UTF-8, line breaks as stored.
-using Value = std::optional<std::string>;
-// The values of one row, in the order in which the columns were asked for.
-using Row = std::vector<Value>;
 // A card of an Access address book: the columns of "Address" in card order.
-using LegacyCard = std::array<Value, kFieldCount>;
+using LegacyCard = std::array<Value, store::kFieldCount>;
 
 // How long reading `file` may take before it counts as hanging: ample for a
 // sound file of its size.
@@ -42,4 +38,4 @@ std::vector<Row> readLegacyTable(const std::filesystem::path& file, std::string_
 std::vector<LegacyCard> readLegacyBook(const std::filesystem::path& file,
                                        std::chrono::milliseconds limit);
 
-}  // namespace store::legacy
+}  // namespace legacy

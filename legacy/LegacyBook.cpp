@@ -1,14 +1,14 @@
-#include "LegacyBook.h"
+#include "legacy/LegacyBook.h"
 
 #include <cstring>
 #include <system_error>
 
-#include "ChildProcess.h"
-#include "JetFile.h"
-#include "JetReader.h"
-#include "RowStream.h"
+#include "legacy/ChildProcess.h"
+#include "legacy/JetFile.h"
+#include "legacy/JetReader.h"
+#include "legacy/RowStream.h"
 
-namespace store::legacy {
+namespace legacy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,13 +96,13 @@ std::vector<Row> readLegacyTable(const fs::path& file, std::string_view table,
 }
 
 std::vector<LegacyCard> readLegacyBook(const fs::path& file, std::chrono::milliseconds limit) {
-    const std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.end());
+    const std::vector<std::string> columns(store::kColumnNames.begin(), store::kColumnNames.end());
     std::vector<LegacyCard> cards;
-    for (Row& row : readLegacyTable(file, kTableName, columns, limit)) {
+    for (Row& row : readLegacyTable(file, store::kTableName, columns, limit)) {
         LegacyCard& card = cards.emplace_back();
         std::move(row.begin(), row.end(), card.begin());
     }
     return cards;
 }
 
-}  // namespace store::legacy
+}  // namespace legacy
