@@ -4,15 +4,10 @@
 
 #include <string>
 
+#include "store/Schema.h"
+
 namespace store {
 namespace {
-
-std::string quoted(std::string_view name) {
-    std::string text = "\"";
-    text += name;
-    text += '"';
-    return text;
-}
 
 std::string columnList() {
     std::string list;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "store/AddressRecord.h"
+#include "store/Schema.h"
 #include "tools/BookError.h"
 #include "tools/Quoted.h"
 #include "tools/SampleCards.h"
@@ -18,15 +19,6 @@ namespace tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kIdColumn = "ID";
-
-std::string createTable() {
-    std::string sql = "CREATE TABLE " + inQuotes(store::kTableName) + " (" + inQuotes(kIdColumn) +
-                      " INTEGER PRIMARY KEY AUTOINCREMENT";
-    for (const auto name : store::kColumnNames) sql += ", " + inQuotes(name) + " TEXT";
-    return sql + ")";
-}
 
 std::string insertCard() {
     std::string columns;
@@ -108,7 +100,7 @@ private:
 void writeBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
     BookWriter writer(file, book);
     writer.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-    writer.execute(createTable());
+    writer.execute(store::createAddressTable());
     writer.insertCards(cards);
     writer.execute("COMMIT");
     writer.close();
