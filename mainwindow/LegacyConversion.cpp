@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include "files/HiddenName.h"
 #include "legacy/JetFile.h"
 #include "mainwindow/ReplaceAccessBook.h"
 
@@ -33,17 +34,6 @@ struct ImportRun {
 // fork of a program with threads may run only async-signal-safe code, and
 // corvello-db has no threads of its own, so it can fork its reader safely.
 QString converter() { return QCoreApplication::applicationDirPath() + "/corvello-db"; }
-
-// A name beside the book, free for the converted book while it is made.
-fs::path convertingName(const fs::path& book) {
-    const std::string stem = "." + book.filename().string() + ".converted-" +
-                             std::to_string(QCoreApplication::applicationPid()) + "-";
-    for (int attempt = 0;; ++attempt) {
-        const fs::path name = book.parent_path() / (stem + std::to_string(attempt));
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(name, error))) return name;
-    }
-}
 
 // corvello-db's message without its own name in front.
 QString toolMessage(QProcess& process) {
@@ -113,7 +103,7 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     ask.setDefaultButton(QMessageBox::Yes);
     if (ask.exec() != QMessageBox::Yes) return LegacyConversion::Kept;
 
-    const fs::path converted = convertingName(book);
+    const fs::path converted = files::hiddenName(book.parent_path(), "converted");
     const ImportRun run = runImport(parent, book, converted);
     switch (run.end) {
         case ImportRun::End::Cancelled:
