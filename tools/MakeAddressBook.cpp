@@ -1,6 +1,7 @@
 #include "tools/MakeAddressBook.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -122,6 +123,13 @@ void requireNew(const fs::path& book) {
     if (fs::status_known(status) && !fs::is_directory(status)) {
         throw BookError(book, "\"" + folder.string() + "\" is not a folder",
                         "Give a file in a folder that exists.");
+    }
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && book.filename().native().size() > static_cast<std::size_t>(longest)) {
+        throw BookError(book,
+                        "the name is longer than " + std::to_string(longest) +
+                            " bytes, the most that the folder's file system allows",
+                        "Choose a shorter file name.");
     }
 }
 
