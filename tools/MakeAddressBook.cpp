@@ -12,6 +12,8 @@
 #include "store/AddressRecord.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
+#include "tools/FreeSpace.h"
+#include "tools/Progress.h"
 #include "tools/Quoted.h"
 #include "tools/SampleCards.h"
 #include "tools/TemporaryFile.h"
@@ -155,11 +157,14 @@ fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
     return book;
 }
 
-fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
+fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount, Progress* progress) {
+    requireRoom(newBookPath(file), sampleBookSize(sampleCount), sampleCount);
+    if (progress) progress->setTotal(sampleCount);
     SampleCards samples;
     store::AddressRecord sample;
     std::uint64_t made = 0;
     return makeAddressBook(file, [&](NewCard& card) {
+        if (progress) progress->advance(made);
         if (made == sampleCount) return false;
         ++made;
         samples.next(sample);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace toolstest {
 
@@ -61,9 +62,16 @@ Program::~Program() {
     }
 }
 
-Ended Program::wait() {
+Ended Program::wait(std::chrono::milliseconds limit) {
     Ended ended;
-    while (::waitpid(pid_, &ended.status, 0) < 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(pid_, &ended.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &ended.status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid_ = -1;
     ended.out = contents(out_);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@ public:
     Program& operator=(const Program&) = delete;
 
     pid_t pid() const { return pid_; }
-    // Waits for it to end.
-    Ended wait();
+    // Waits for it to end; kills it after `limit`, so that a test fails
+    // rather than hangs.
+    Ended wait(std::chrono::milliseconds limit = std::chrono::minutes(2));
 
 private:
     pid_t pid_ = -1;

@@ -2,7 +2,10 @@
 // (exit status and message), never over an existing file, and no file left
 // behind when a signal ends it while it writes.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -128,6 +131,57 @@ INSTANTIATE_TEST_SUITE_P(
              "the name is longer than 255 bytes",
              {}}),
     [](const auto& info) { return testName(info.param.name); });
+
+// A mistyped count would fill the disk for many minutes before failing:
+// refused at once, saying how much room it needs and how much there is.
+TEST(Create, RefusesABookTheDiskCannotHold) {
+    Folders folders;
+    const auto start = std::chrono::steady_clock::now();
+    const Ended ended = Program({"create", "--sample", "99999999999"}, folders.books())
+                            .wait(std::chrono::seconds(5));
+    ASSERT_TRUE(WIFEXITED(ended.status)) << "still running after 5 seconds";
+    EXPECT_EQ(WEXITSTATUS(ended.status), kFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(ended.err.find("Address.mdb\": 99999999999 cards need about 20.0 TB, but the "
+                             "folder's disk has only "),
+              std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.err.find(" free.\nFree some space on the disk, or make fewer cards."),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(names(folders.books()), std::vector<std::string>{});
+}
+
+// On a terminal, work that takes more than a second shows how far it is.
+TEST(Create, ShowsProgressOnATerminal) {
+    Folders folders;
+    int screen = -1;
+    const pid_t pid = ::forkpty(&screen, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(folders.books().c_str()) == 0) {
+            ::execl(CORVELLO_DB, CORVELLO_DB, "create", "big.mdb", "--sample", "3000000", nullptr);
+        }
+        ::_exit(127);
+    }
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown.find("% (") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{screen, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t got = ::read(screen, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(screen);
+    EXPECT_NE(shown.find("\r\033[KMaking \"big.mdb\": "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 3000000 cards)"), std::string::npos) << shown;
+    EXPECT_EQ(names(folders.books()), std::vector<std::string>{});
+}
 
 // ---- Never over an existing file ------------------------------------------
 
