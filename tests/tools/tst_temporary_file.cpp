@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/store/TempFolder.h"
+#include "tools/BookError.h"
 #include "tools/TemporaryFile.h"
 
 namespace {
@@ -54,6 +55,30 @@ TEST(TemporaryFile, NameFitsBesideTheLongestBookName) {
         EXPECT_EQ(names(folder.path()), std::vector<std::string>{book.filename().string()});
         fs::remove(book);
     }
+}
+
+// Another program may take the name while the book is written: its file
+// stays, and the unfinished one goes.
+TEST(TemporaryFile, NeverOverAFileThatAppeared) {
+    storetest::TempFolder folder;
+    const fs::path book = folder.path() / "Address.mdb";
+    {
+        tools::TemporaryFile temporary(book);
+        std::ofstream(book) << "someone's";
+        try {
+            temporary.publish();
+            ADD_FAILURE() << "published over another file";
+        } catch (const tools::BookError& error) {
+            EXPECT_NE(std::string(error.what()).find("a file of that name appeared"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(names(folder.path()), std::vector<std::string>{"Address.mdb"});
+    std::ifstream in(book);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "someone's");
 }
 
 TEST(TemporaryFile, TwoAtOnceGetTwoNames) {
