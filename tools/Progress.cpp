@@ -30,8 +30,12 @@ Progress::Progress(std::string label, std::uint64_t total, std::string unit, int
       terminal_(::isatty(descriptor) == 1),
       next_(Clock::now() + delay) {}
 
-Progress::~Progress() {
+Progress::~Progress() { finish(); }
+
+void Progress::finish() {
     if (shown_) writeAll(descriptor_, kClearLine);
+    shown_ = false;
+    terminal_ = false;
 }
 
 void Progress::advance(std::uint64_t done) {

@@ -20,7 +20,7 @@ public:
     Progress(std::string label, std::uint64_t total, std::string unit = "cards",
              int descriptor = STDERR_FILENO,
              std::chrono::milliseconds delay = std::chrono::seconds(1));
-    // Clears the line, if one was shown.
+    // Calls finish().
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -29,6 +29,8 @@ public:
     void advance(std::uint64_t done);
     // For work whose total becomes known only on the way (0: not known).
     void setTotal(std::uint64_t total) { total_ = total; }
+    // Clears the line, if one was shown, before anything else is printed.
+    void finish();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -39,6 +39,7 @@ int run(const tools::CreateBook& create) {
     try {
         tools::Progress progress("Making " + tools::inQuotes(create.file.string()), 0);
         const auto book = tools::makeAddressBook(create.file, create.sampleCount, &progress);
+        progress.finish();
         if (create.sampleCount == 0) {
             std::cout << "Made the empty address book \"" << book.string() << "\".\n";
         } else {
@@ -60,6 +61,7 @@ int run(const tools::ImportBook& import) {
     try {
         tools::Progress progress("Writing " + tools::inQuotes(import.file.string()), 0);
         const auto imported = tools::importAddressBook(import.legacy, import.file, &progress);
+        progress.finish();
         std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")
                   << " from \"" << import.legacy.string() << "\" into the new address book \""
                   << imported.book.string() << "\".\n";

@@ -51,6 +51,18 @@ TEST(Progress, OnATerminalShowsHowFarAndClearsAtTheEnd) {
         // A few times a second at most.
         progress.advance(430);
         EXPECT_EQ(terminal.shown(), "");
+        progress.finish();
+        EXPECT_EQ(terminal.shown(), "\r\033[K");
+    }
+    EXPECT_EQ(terminal.shown(), "");
+}
+
+TEST(Progress, ClearsTheLineWhenGone) {
+    Terminal terminal;
+    {
+        tools::Progress progress("Making", 10, "cards", terminal.terminal(), 0ms);
+        progress.advance(5);
+        EXPECT_EQ(terminal.shown(), "\r\033[KMaking: 50% (5 of 10 cards)");
     }
     EXPECT_EQ(terminal.shown(), "\r\033[K");
 }
