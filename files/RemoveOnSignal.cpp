@@ -56,24 +56,38 @@ extern "C" void removeGuardedFiles(int signal) {
     ::raise(signal);
 }
 
-// Once per process; the handler stays, as with no file guarded it ends the
-// process just as the default action does.
+// The handler is in place while any file is guarded; the signals it took
+// over get their default action back when the last guard ends.
+std::mutex guarding;
+int guardedFiles = 0;
+std::vector<int> handled;
+
 void installHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int signal : signals()) {
-            struct sigaction previous {};
-            if (::sigaction(signal, nullptr, &previous) != 0) continue;
-            const bool byDefault =
-                !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
-            if (!byDefault) continue;
-            struct sigaction action {};
-            action.sa_handler = removeGuardedFiles;
-            action.sa_flags = SA_RESTART;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(signal, &action, nullptr);
-        }
-    });
+    for (const int signal : signals()) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) != 0) continue;
+        const bool byDefault = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
+        if (!byDefault) continue;
+        struct sigaction action {};
+        action.sa_handler = removeGuardedFiles;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(signal, &action, nullptr) == 0) handled.push_back(signal);
+    }
+}
+
+// Signals that the program has taken over meanwhile stay as they are.
+void removeHandler() {
+    for (const int signal : handled) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != removeGuardedFiles) continue;
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+    }
+    handled.clear();
 }
 
 }  // namespace
@@ -81,20 +95,25 @@ void installHandler() {
 RemoveOnSignal::RemoveOnSignal(const std::filesystem::path& file) : slot_(-1) {
     const std::string& name = file.native();
     if (name.size() >= PATH_MAX) throw std::length_error("the file name is too long: " + name);
-    installHandler();
+    const std::lock_guard lock(guarding);
     for (int i = 0; i < kSlots; ++i) {
-        int expected = Free;
-        if (!slots[i].state.compare_exchange_strong(expected, Taken)) continue;
+        if (slots[i].state.load() != Free) continue;
+        slots[i].state.store(Taken);
         std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
         slots[i].owner = ::getpid();
         slots[i].state.store(Armed);
         slot_ = i;
+        if (guardedFiles++ == 0) installHandler();
         return;
     }
     throw std::length_error("too many unfinished files at once");
 }
 
-RemoveOnSignal::~RemoveOnSignal() { slots[slot_].state.store(Free); }
+RemoveOnSignal::~RemoveOnSignal() {
+    const std::lock_guard lock(guarding);
+    slots[slot_].state.store(Free);
+    if (--guardedFiles == 0) removeHandler();
+}
 
 SignalsHeld::SignalsHeld() {
     sigset_t held;

@@ -12,7 +12,8 @@ namespace files {
 // that end a process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
 // SIGUSR1, SIGABRT, ...): the handler removes the guarded files, then lets
 // the signal end the process as it would have. A signal that the program
-// already handles or ignores is left alone. A forked child never removes its
+// already handles or ignores is left alone, and the signals get their default
+// action back once no file is guarded. A forked child never removes its
 // parent's files. Throws std::length_error when the name is too long or too
 // many files are guarded at once.
 class RemoveOnSignal {

@@ -90,6 +90,35 @@ TEST(TemporaryFile, TwoAtOnceGetTwoNames) {
     EXPECT_TRUE(fs::exists(second.path()));
 }
 
+extern "C" void ownHandler(int) {}
+
+bool handledByDefault(int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+}
+
+// The clean-up handler is there only while a temporary file is, and never
+// replaces a handler of the program's own.
+TEST(TemporaryFile, LeavesTheProgramsSignalsAsTheyWere) {
+    storetest::TempFolder folder;
+    std::signal(SIGUSR2, ownHandler);
+    {
+        tools::TemporaryFile first(folder.path() / "a.mdb");
+        { tools::TemporaryFile second(folder.path() / "b.mdb"); }
+        EXPECT_FALSE(handledByDefault(SIGTERM));
+        struct sigaction current {};
+        ::sigaction(SIGUSR2, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, ownHandler);
+    }
+    EXPECT_TRUE(handledByDefault(SIGTERM));
+    EXPECT_TRUE(handledByDefault(SIGQUIT));
+    struct sigaction current {};
+    ::sigaction(SIGUSR2, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, ownHandler);
+    std::signal(SIGUSR2, SIG_DFL);
+}
+
 // Which of three temporary files are made, published or dropped before
 // the signal comes; every one still unpublished must go with the process.
 struct Interrupted {
