@@ -78,17 +78,21 @@ void Recordset::AddNew() {
 
 void Recordset::Delete() {
     if (position_ == Position::NewRow) {
-        // A pending card is not in the table yet: deleting it just drops it.
+        // A pending card is not in the table yet: deleting it just drops it,
+        // and the cursor stands where AddNew found it. Before the first or
+        // after the last row it stays there, so the next move skips no row.
         rowid_ = rowidBeforeAddNew_;
+        position_ =
+            positionBeforeAddNew_ == Position::OnRow ? Position::Deleted : positionBeforeAddNew_;
     } else if (position_ == Position::OnRow) {
         requireWritable(Operation::Delete);
         guarded(Operation::Delete, [&] { table_->remove(rowid_); });
+        position_ = Position::Deleted;
     } else {
         return;
     }
     // The deleted card's edits go with it; they must not be saved on the
     // next move, onto whatever rowid_ now names.
-    position_ = Position::Deleted;
     clearFields();
     changed_.reset();
     notify();
