@@ -60,11 +60,21 @@ DataSource::DataSource()
 DataSource::~DataSource() = default;
 
 void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
-    recordset_ = store::Recordset(table_.get(), file_, std::move(writeBlock));
+    recordset_.attach(table_.get(), file_, std::move(writeBlock));
 }
 
 void DataSource::open(const std::filesystem::path& file, Options options) {
-    file_ = fs::absolute(file).lexically_normal().string();
+    Close();
+    std::error_code error;
+    file_ = fs::absolute(file, error).lexically_normal().string();
+    if (error) {
+        file_ = file.string();
+        closeFile("it could not be opened");
+        throw StoreError(Operation::Open, Kind::FolderMissing, file_,
+                         "the current folder cannot be found; it may have been removed or "
+                         "renamed (" +
+                             error.message() + ")");
+    }
     try {
         checkFile(file_);
         const auto mode = folderWritable(file_) ? sqlite::Connection::Mode::ReadWrite

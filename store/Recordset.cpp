@@ -13,8 +13,21 @@ auto Recordset::guarded(Operation operation, Action&& action) {
     }
 }
 
-Recordset::Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock)
-    : table_(table), file_(std::move(file)), writeBlock_(std::move(writeBlock)) {
+Recordset::Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock) {
+    attach(table, std::move(file), std::move(writeBlock));
+}
+
+void Recordset::attach(AddressTable* table, std::string file,
+                       std::optional<WriteBlock> writeBlock) {
+    table_ = table;
+    file_ = std::move(file);
+    writeBlock_ = std::move(writeBlock);
+    position_ = Position::Empty;
+    rowid_ = 0;
+    clearFields();
+    changed_.reset();
+    positionBeforeAddNew_ = Position::Empty;
+    rowidBeforeAddNew_ = 0;
     if (table_) landOn(guarded(Operation::Open, [&] { return table_->first(); }), Position::Empty);
 }
 

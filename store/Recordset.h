@@ -37,6 +37,11 @@ public:
     // Without a table the record set stays empty and takes no changes.
     Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock);
 
+    // Puts the record set on another table, or on none, with no card being
+    // edited. On a table it stands on the first row and tells the listener,
+    // which it keeps.
+    void attach(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock);
+
     void setListener(RecordsetListener* listener) { listener_ = listener; }
 
     // Before the first row, or no rows at all. ("EOF" is a standard macro,

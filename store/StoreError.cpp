@@ -27,6 +27,8 @@ std::string advice(StoreError::Kind kind) {
         case Kind::FileMissing:
             return "Put the address book \"Address.mdb\" in this folder, or make a new one with "
                    "the command: corvello-db create";
+        case Kind::FolderMissing:
+            return "Start the program again from a folder that exists.";
         case Kind::NotAFile:
         case Kind::NotADatabase:
             return "Restore the address book from a backup, or move this file aside and make a "

@@ -12,6 +12,7 @@ public:
     enum class Operation { Open, Read, Save, Add, Delete };
     enum class Kind {
         FileMissing,
+        FolderMissing,
         NotAFile,
         NotADatabase,
         TableMissing,
