@@ -81,19 +81,21 @@ void DataSource::open(const std::filesystem::path& file, Options options) {
                                                 : sqlite::Connection::Mode::ReadOnly;
         connection_ =
             std::make_unique<sqlite::Connection>(file_, mode, options.busyTimeout, options.vfs);
-        const auto check = AddressTable::check(*connection_);
-        if (check.problem != AddressTable::Problem::None) {
-            const auto kind = check.problem == AddressTable::Problem::Missing ? Kind::TableMissing
-                              : check.problem == AddressTable::Problem::ColumnsMissing
+        auto check = inspectAddressTable(*connection_);
+        if (check.problem != TableCheck::Problem::None) {
+            const auto kind = check.problem == TableCheck::Problem::Missing ? Kind::TableMissing
+                              : check.problem == TableCheck::Problem::ColumnsMissing
                                   ? Kind::ColumnMissing
                                   : Kind::TableUnusable;
             throw StoreError(Operation::Open, kind, file_, check.detail);
         }
-        table_ = std::make_unique<AddressTable>(*connection_);
         std::optional<Recordset::WriteBlock> writeBlock;
         if (connection_->readOnly()) {
             writeBlock = Recordset::WriteBlock{Kind::ReadOnly, "the address book is read-only"};
+        } else if (!check.layout.readOnlyReason.empty()) {
+            writeBlock = Recordset::WriteBlock{Kind::ReadOnly, check.layout.readOnlyReason};
         }
+        table_ = std::make_unique<AddressTable>(*connection_, std::move(check.layout));
         reset(std::move(writeBlock));
     } catch (const sqlite::Failure& failure) {
         closeFile("it could not be opened");

@@ -54,6 +54,8 @@ public:
 
     bool isOpen() const { return connection_ != nullptr; }
     bool readOnly() const { return recordset_.readOnly(); }
+    // Why the book takes no changes, in words for the user; empty when it does.
+    std::string readOnlyReason() const { return recordset_.writeBlockReason(); }
     // The file as resolved when it was opened.
     const std::string& file() const { return file_; }
 

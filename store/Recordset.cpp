@@ -99,7 +99,7 @@ void Recordset::Delete() {
             positionBeforeAddNew_ == Position::OnRow ? Position::Deleted : positionBeforeAddNew_;
     } else if (position_ == Position::OnRow) {
         requireWritable(Operation::Delete);
-        guarded(Operation::Delete, [&] { table_->remove(rowid_); });
+        guarded(Operation::Delete, [&] { table_->remove(rowid_, shown_); });
         position_ = Position::Deleted;
     } else {
         return;
@@ -146,14 +146,32 @@ void Recordset::KeepAsNewCard() {
 void Recordset::save() {
     if (changed_.none()) return;
     if (position_ == Position::NewRow) {
-        rowid_ = guarded(Operation::Save, [&] { return table_->insert(fields_); });
+        const auto rowid = guarded(Operation::Save, [&] { return table_->insert(fields_); });
+        if (!rowid) throwDropped();
+        rowid_ = *rowid;
         position_ = Position::OnRow;
-    } else if (!guarded(Operation::Save,
-                        [&] { return table_->update(rowid_, fields_, changed_); })) {
-        throw StoreError(Operation::Save, StoreError::Kind::CardDeleted, file_,
-                         "another program has deleted this card");
+    } else {
+        switch (guarded(Operation::Save,
+                        [&] { return table_->update(rowid_, shown_, fields_, changed_); })) {
+            case AddressTable::Write::Done:
+                break;
+            case AddressTable::Write::RowGone:
+                throw StoreError(Operation::Save, StoreError::Kind::CardDeleted, file_,
+                                 table_->writesCheckTheShownCard()
+                                     ? "another program has deleted or changed this card"
+                                     : "another program has deleted this card");
+            case AddressTable::Write::Dropped:
+                throwDropped();
+        }
     }
+    if (table_->writesCheckTheShownCard()) shown_ = fields_;
     changed_.reset();
+}
+
+void Recordset::throwDropped() const {
+    throw StoreError(Operation::Save, StoreError::Kind::Refused, file_,
+                     "the book's table dropped the card without saving it, by a rule of its own "
+                     "(a trigger, or a column that takes no repeated value)");
 }
 
 void Recordset::leaveCard() {
@@ -171,6 +189,7 @@ void Recordset::landOn(const std::optional<StoredRow>& row, Position otherwise) 
         position_ = Position::OnRow;
         rowid_ = row->rowid;
         fields_ = row->record;
+        if (table_->writesCheckTheShownCard()) shown_ = row->record;
     } else {
         position_ = otherwise;
         clearFields();

@@ -53,6 +53,10 @@ std::string advice(StoreError::Kind kind) {
         case Kind::CardDeleted:
             return "Another program deleted this card. You can keep its text as a new card, or "
                    "let it go.";
+        case Kind::Refused:
+            return "The address book's own rules did not take the card. Change the card, for "
+                   "example so that it does not repeat another card, or ask whoever set up the "
+                   "book's table about its rules.";
         case Kind::NotOpen:
             return "Close the program, mend the problem reported when it started, then start it "
                    "again.";

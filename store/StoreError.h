@@ -24,6 +24,7 @@ public:
         DiskFull,
         IoError,
         CardDeleted,
+        Refused,
         NotOpen,
         Failed,
     };
