@@ -47,9 +47,12 @@ void checkFile(const std::string& file) {
 
 // SQLite falls back to read-only by itself when the file cannot be written;
 // a folder that cannot be written leaves no room for the rollback journal.
+// SQLite puts the journal beside the real file, past any links.
 bool folderWritable(const std::string& file) {
-    const auto folder = fs::path(file).parent_path();
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    std::error_code error;
+    const auto real = fs::canonical(file, error);
+    if (error) return false;
+    return ::access(real.parent_path().c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace

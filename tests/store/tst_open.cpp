@@ -300,4 +300,31 @@ INSTANTIATE_TEST_SUITE_P(Permissions, OpenWithAccess, testing::ValuesIn(kAccesse
                              return info.param.name;
                          });
 
+// The rollback journal goes beside the real file, so a link to a book in a
+// folder the user cannot write opens read-only, though the link's folder is
+// writable.
+TEST_F(OpenTest, ALinkedBookOpensReadOnlyWhenTheRealFilesFolderCannotBeWritten) {
+    const auto locked = folder_.path() / "locked";
+    fs::create_directory(locked);
+    makeBook(locked / "Real.mdb", cards(2));
+    fs::create_symlink(locked / "Real.mdb", book());
+    fs::permissions(locked / "Real.mdb", kReadAll | kWriteAll);
+    fs::permissions(locked, kReadAll | kEnterAll);
+    fs::permissions(folder_.path(), kReadAll | kWriteAll | kEnterAll);
+
+    const auto report = runUnprivileged([&]() -> std::string {
+        if (::access(locked.c_str(), W_OK) == 0) return "the file system does not set up the case";
+        DataSource data;
+        data.open(book());
+        if (!data.readOnly()) return "the book opened for writing";
+        if (data.Recordset().Fields() != card(0)) return "the first card is not shown";
+        return "";
+    });
+
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(SqlFile(book()).rows(), cards(2));
+}
+
 }  // namespace
