@@ -7,7 +7,8 @@ namespace legacy {
 // True when the file begins with the header of a Jet database, the format of
 // address books kept with Microsoft Access ("Standard Jet DB"; the later ACE
 // engine writes "Standard ACE DB"). Reads the first bytes only; false when
-// the file cannot be read.
+// the file cannot be read or is not a regular file (a named pipe is never
+// waited on).
 bool isJetFile(const std::filesystem::path& file);
 
 }  // namespace legacy

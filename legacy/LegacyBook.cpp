@@ -77,8 +77,16 @@ std::vector<Row> readLegacyTable(const fs::path& file, std::string_view table,
                                  const std::vector<std::string>& columns,
                                  std::chrono::milliseconds limit) {
     std::error_code error;
-    if (!fs::exists(file, error)) {
+    const auto type = fs::status(file, error).type();
+    if (type == fs::file_type::not_found) {
         throw LegacyError(Kind::FileMissing, file, "the file does not exist");
+    }
+    if (type != fs::file_type::regular && type != fs::file_type::directory &&
+        type != fs::file_type::unknown && type != fs::file_type::none) {
+        throw LegacyError(Kind::NotJet, file,
+                          type == fs::file_type::fifo
+                              ? "this is a named pipe (FIFO), not a regular file"
+                              : "this is a special file, not a regular file");
     }
     if (!isJetFile(file)) {
         throw LegacyError(Kind::NotJet, file,

@@ -13,7 +13,23 @@ namespace fs = std::filesystem;
 using Kind = StoreError::Kind;
 using Operation = StoreError::Operation;
 
+std::string describeSpecial(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::fifo:
+            return "a named pipe (FIFO)";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        default:
+            return "a special file";
+    }
+}
+
 // The problems that the file system can tell before SQLite looks at the file.
+// Only the file's type is looked at, never its content: opening a named pipe
+// would wait for a writer.
 void checkFile(const std::string& file) {
     std::error_code error;
     const auto status = fs::status(file, error);
@@ -33,7 +49,8 @@ void checkFile(const std::string& file) {
         throw StoreError(Operation::Open, Kind::NotAFile, file, "this is a folder, not a file");
     }
     if (!fs::is_regular_file(status)) {
-        throw StoreError(Operation::Open, Kind::NotAFile, file, "this is not a regular file");
+        throw StoreError(Operation::Open, Kind::NotAFile, file,
+                         "this is " + describeSpecial(status.type()) + ", not a regular file");
     }
     // Checked as the program's effective user, the one SQLite opens as.
     if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
