@@ -7,15 +7,6 @@
 namespace store {
 namespace {
 
-std::string columnList() {
-    std::string list;
-    for (const auto name : kColumnNames) {
-        if (!list.empty()) list += ", ";
-        list += quoted(name);
-    }
-    return list;
-}
-
 std::string parameter(std::size_t number) { return "?" + std::to_string(number); }
 
 // Column values are bound as ?1 to ?8 in column order; an UPDATE binds the
@@ -40,12 +31,6 @@ std::string selectRow(const TableLayout& layout, std::string_view where, std::st
            std::string(where) + " ORDER BY " + layout.rowid + " " + std::string(order) + " LIMIT 1";
 }
 
-std::string insertRow(const TableLayout& layout) {
-    std::string sql = "INSERT INTO " + quoted(layout.table) + " (" + columnList() + ") VALUES (";
-    for (std::size_t i = 1; i <= kFieldCount; ++i) sql += (i > 1 ? ", " : "") + parameter(i);
-    return sql + ")";
-}
-
 std::string updateRow(const TableLayout& layout, ChangedFields changed) {
     std::string sql = "UPDATE " + quoted(layout.table) + " SET ";
     const char* separator = "";
@@ -67,7 +52,7 @@ AddressTable::AddressTable(const sqlite::Connection& connection, TableLayout lay
       last_(connection, selectRow(layout_, "", "DESC")),
       after_(connection, selectRow(layout_, " WHERE " + layout_.rowid + " > ?1", "ASC")),
       before_(connection, selectRow(layout_, " WHERE " + layout_.rowid + " < ?1", "DESC")),
-      insert_(connection, insertRow(layout_)),
+      insert_(connection, insertCard(layout_.table)),
       remove_(connection,
               "DELETE FROM " + quoted(layout_.table) + " WHERE " + rowCondition(layout_, 1)),
       exists_(connection,

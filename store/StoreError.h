@@ -31,7 +31,11 @@ public:
 
     StoreError(Operation operation, Kind kind, std::string file, std::string reason);
 
-    // Classifies an SQLite result code.
+    // What an SQLite result code means to the user. The one place that
+    // sorts SQLite's failures; corvello-db's messages use it too.
+    static Kind classify(int sqliteCode);
+
+    // A failure of SQLite, classified, with SQLite's own message in the reason.
     static StoreError fromSqlite(Operation operation, int code, std::string file,
                                  std::string reason);
 
