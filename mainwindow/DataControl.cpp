@@ -50,6 +50,8 @@ void DataControl::bind(QWidget* field, store::Field column) {
     const std::size_t binding = bindings_.size();
     bindings_.push_back({field, column});
     dirty_.push_back(false);
+    // Nothing to edit until a book is open.
+    setReadOnly(field, true);
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textEdited, this, [this, binding] { edited(binding); });
     } else {

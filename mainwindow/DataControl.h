@@ -17,7 +17,8 @@ class DataControl : public QObject, private store::RecordsetListener {
 public:
     explicit DataControl(QObject* parent);
 
-    // Binds a QLineEdit or QPlainTextEdit to a column.
+    // Binds a QLineEdit or QPlainTextEdit to a column; it is read-only until
+    // a book is open.
     void bind(QWidget* field, store::Field column);
     // Opens the book; throws store::StoreError and then stays closed, its
     // fields read-only and empty.

@@ -19,17 +19,15 @@ Form1::Form1() : datAddress(this) {
     fitClientArea();
     setupFocusHints();
     bindFields();
-    openAddressBook();
 }
 
 Form1::~Form1() = default;
 
-void Form1::openAddressBook() {
+void Form1::openBook(const std::filesystem::path& file) {
     // An Access book left as it is stays closed; the offer has told why.
-    const bool accessBookKept =
-        offerLegacyConversion(this, store::kFileName) == LegacyConversion::Kept;
+    const bool accessBookKept = offerLegacyConversion(this, file) == LegacyConversion::Kept;
     try {
-        datAddress.open(store::kFileName, {});
+        datAddress.open(file, {});
     } catch (const store::StoreError& error) {
         if (!accessBookKept) openError_ = error.what();
     }

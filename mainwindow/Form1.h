@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <filesystem>
 
 #include "mainwindow/DataControl.h"
 
@@ -20,15 +21,21 @@ namespace store {
 class StoreError;
 }
 
-// The main window: one contact card at a time, bound to the address book
-// "Address.mdb" in the current folder, with the record buttons, the focus
-// hints in the status line and the menu bar.
+// The main window: one contact card at a time, bound to an address book,
+// with the record buttons, the focus hints in the status line and the menu
+// bar. Constructing it reads no file and asks nothing; openBook() does.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
     Form1();
     ~Form1() override;
+
+    // Opens the address book `file`, once, before the window is shown. An
+    // Access book is offered for conversion first (modal questions); a book
+    // that cannot be opened leaves the fields empty and read-only, and the
+    // reason is shown once the window is on screen.
+    void openBook(const std::filesystem::path& file = store::kFileName);
 
     // Record commands.
     void cmdFirst_Click();
@@ -74,7 +81,6 @@ private:
     void fitClientArea();
     void setupFocusHints();
     void bindFields();
-    void openAddressBook();
     // Runs a command; a store failure is reported here and nowhere else.
     void run(void (Form1::*command)());
     void report(const store::StoreError& error);
