@@ -3,8 +3,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "mainwindow/DataControl.h"
+#include "store/StoreError.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,10 +19,6 @@ class Form2;
 class Form3;
 class Line;
 class SimpleStatusBar;
-
-namespace store {
-class StoreError;
-}
 
 // The main window: one contact card at a time, bound to an address book,
 // with the record buttons, the focus hints in the status line and the menu
@@ -81,11 +80,17 @@ private:
     void fitClientArea();
     void setupFocusHints();
     void bindFields();
-    // Runs a command; a store failure is reported here and nowhere else.
+    // Runs a command for Qt: no exception leaves it. A failure is reported
+    // here and nowhere else; a card deleted by another program is resolved
+    // with the user and the command run again.
     void run(void (Form1::*command)());
-    void report(const store::StoreError& error);
+    // Runs one step and reports its failure, except that the card deleted by
+    // another program is handed back, for the caller to resolve.
+    std::optional<store::StoreError> attempt(const std::function<void()>& step);
+    void report(const std::exception& error);
     // Another program deleted the card being saved: the user keeps its text
-    // as a new card or lets it go. False when the user cancels.
+    // as a new card or lets it go. False when the user cancels, or when that
+    // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
     bool saveBeforeClosing();
