@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "mainwindow/Form1.h"
+#include "mainwindow/SessionEnd.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName("corvello");
     auto* form = new Form1;  // deletes itself when closed
     form->openBook();
+    SessionEnd sessionEnd(form);
     form->show();
     return QApplication::exec();
 }

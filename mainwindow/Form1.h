@@ -36,6 +36,13 @@ public:
     // reason is shown once the window is on screen.
     void openBook(const std::filesystem::path& file = store::kFileName);
 
+    // Saves the current card's changes now, as a move would, and reports a
+    // failure; for the session manager.
+    void commitData();
+    // Saves the current card's changes when nothing can be shown any more
+    // (the display is gone); a failure is written to standard error.
+    void saveWithoutAsking() noexcept;
+
     // Record commands.
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -94,6 +101,7 @@ private:
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
     bool saveBeforeClosing();
+    void saveCurrentCard();
 
     QLabel* lblName;
     QLabel* lblAddress;

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "mainwindow/Form1.h"
+#include "mainwindow/SessionEnd.h"
 #include "tests/mainwindow/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     mwtest::MessageBoxes boxes;
     auto* form = new Form1;  // deletes itself when closed
     form->openBook();
+    SessionEnd sessionEnd(form);
     form->show();
 
     QSocketNotifier input(0, QSocketNotifier::Read);
