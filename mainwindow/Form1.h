@@ -9,15 +9,11 @@
 #include "mainwindow/DataControl.h"
 #include "store/StoreError.h"
 
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class Form2;
 class Form3;
-class Line;
 class SimpleStatusBar;
 
 // The main window: one contact card at a time, bound to an address book,
@@ -103,15 +99,8 @@ private:
     bool saveBeforeClosing();
     void saveCurrentCard();
 
-    QLabel* lblName;
-    QLabel* lblAddress;
-    QLabel* Label1;
-    QLabel* lblHome;
-    QLabel* lblWork;
-    QLabel* lblFax;
-    QLabel* lblEmail;
-    QLabel* lblWebsite;
-    QLabel* lblOther;
+    // The controls read after set-up. The labels, lines, logo and menus are
+    // children too, named like these, but nothing reads them later.
     QLineEdit* txtName;
     QPlainTextEdit* txtAddress;
     QLineEdit* txtWorkPhone;
@@ -120,13 +109,6 @@ private:
     QLineEdit* txtEmail;
     QLineEdit* txtWebsite;
     QPlainTextEdit* txtOther;
-    Line* Line1;
-    Line* Line2;
-    Line* Line3;
-    Line* Line4;
-    Line* Line5;
-    Line* Line6;
-    QLabel* Image1;
     QPushButton* cmdFirst;
     QPushButton* cmdLast;
     QPushButton* cmdPrevious;
@@ -135,11 +117,6 @@ private:
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     SimpleStatusBar* StatusBar1;
-    QMenu* mnuFile;
-    QAction* mnuExit;
-    QMenu* mnuAbout;
-    QAction* mnuAboutMe;
-    QAction* mnuAboutCorvello;
 
     DataControl datAddress;
     QHash<QObject*, void (Form1::*)()> gotFocusHandlers_;
