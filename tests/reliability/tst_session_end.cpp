@@ -9,9 +9,10 @@
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
+#include "tests/support/Cards.h"
 
 using namespace mwtest;
+using namespace testsupport;
 
 namespace {
 
