@@ -30,6 +30,11 @@ void Form1::openBook(const std::filesystem::path& file) {
         datAddress.open(file, {});
     } catch (const store::StoreError& error) {
         if (!accessBookKept) openError_ = error.what();
+    } catch (const std::exception& error) {
+        openError_ =
+            tr("Cannot open the address book \"%1\": %2.\nCheck the file and its "
+               "folder, then start the program again.")
+                .arg(QString::fromStdString(file.string()), QString::fromUtf8(error.what()));
     }
 }
 
