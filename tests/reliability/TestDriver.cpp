@@ -1,9 +1,11 @@
 // The program's main window in a process of its own, worked from outside for
-// tests of two programs on one book. Usage: corvello_test_driver FIELD TEXT.
-// Opens Form1 on "Address.mdb" in the current folder as the program does,
-// types TEXT over the text of the field named FIELD, prints "typed", and waits for a line
-// on standard input; then leaves through the Exit button, as the user would.
-// Message boxes are answered with OK (or Cancel) and printed as "box: TEXT".
+// tests of two programs on one book and of the program ended by the system.
+// Usage: corvello_test_driver FIELD TEXT. Opens Form1 on "Address.mdb" in the
+// current folder and ends with signals and the session as the program does,
+// types TEXT over the text of the field named FIELD, prints "typed", and
+// waits for a line on standard input; then leaves through the Exit button, as
+// the user would. Message boxes are answered with OK (or Cancel) and printed
+// as "box: TEXT".
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTest>
