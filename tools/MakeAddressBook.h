@@ -11,6 +11,8 @@
 
 namespace tools {
 
+class Progress;
+
 // One card for a new book: its eight values in column order. std::nullopt is
 // stored as NULL, no value, which the program shows as an empty field.
 using NewCard = std::array<std::optional<std::string_view>, store::kFieldCount>;
@@ -32,7 +34,10 @@ std::filesystem::path newBookPath(const std::filesystem::path& file);
 // absolute path. Throws BookError.
 std::filesystem::path makeAddressBook(const std::filesystem::path& file, const CardSource& cards);
 
-// The same, filled with `sampleCount` cards from SampleCards.
-std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount);
+// The same, filled with `sampleCount` cards from SampleCards, shown on
+// `progress` if given. Refuses, before writing anything, a count whose book
+// the disk has no room for.
+std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount,
+                                      Progress* progress = nullptr);
 
 }  // namespace tools
