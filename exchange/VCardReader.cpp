@@ -16,8 +16,8 @@ namespace {
 using store::Field;
 
 // Properties about the card itself rather than the contact's text.
-constexpr std::array<std::string_view, 15> kNotContactText = {
-    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "UID",   "KIND", "X-ABLABEL",
+constexpr std::array<std::string_view, 14> kNotContactText = {
+    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "KIND",  "X-ABLABEL",
     "X-ABUID", "X-ABADR", "X-ABSHOWAS", "CLIENTPIDMAP", "SORT-STRING", "CLASS", "NAME"};
 
 // Binary by nature; also any value given as base64.
@@ -297,28 +297,28 @@ Card CardMapper::map() {
         const std::string_view name = line.name;
         if (binary_[i]) {
             ++card_.binaryValuesLeftOut;
-        } else if (name == "UID") {
-            if (card_.uid.empty()) card_.uid = unescapeText(line.value);
-        } else if (contains(kNotContactText, name)) {
-            continue;
-        } else if (name == "FN" && i == fn) {
+        } else if (i == fn) {
             set(Field::Name, unescapeText(line.value), i);
-        } else if (name == "N") {
-            if (!hasFn && i == n) set(Field::Name, nameFromParts(components(line.value)), i);
+        } else if (i == email) {
+            set(Field::Email, unescapeText(line.value), i);
+        } else if (i == url) {
+            set(Field::Website, unescapeText(line.value), i);
+        } else if (i == note) {
+            set(Field::Other, unescapeText(line.value), i);
+        } else if (i == adr) {
+            set(Field::Address, addressText(i), i);
         } else if (name == "TEL") {
             const Types types(line);
             std::string number = telNumber(line);
             if (!number.empty())
                 phones.add(telKind(types), preference(line, types), std::move(number),
                            labelOf(line, telLabel(types)), i);
-        } else if (name == "EMAIL" && i == email) {
-            set(Field::Email, unescapeText(line.value), i);
-        } else if (name == "URL" && i == url) {
-            set(Field::Website, unescapeText(line.value), i);
-        } else if (name == "NOTE" && i == note) {
-            set(Field::Other, unescapeText(line.value), i);
-        } else if (name == "ADR" && i == adr) {
-            set(Field::Address, addressText(i), i);
+        } else if (name == "UID") {
+            if (card_.uid.empty()) card_.uid = unescapeText(line.value);
+        } else if (name == "N") {
+            if (!hasFn && i == n) set(Field::Name, nameFromParts(components(line.value)), i);
+        } else if (contains(kNotContactText, name)) {
+            continue;
         } else if (name == "ADR") {
             std::string text = addressLines(components(line.value));
             for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
