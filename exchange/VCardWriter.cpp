@@ -58,8 +58,12 @@ void appendFolded(std::string& out, std::string_view line) {
     std::size_t limit = kOctets;  // continuation lines spend one octet on the space
     while (line.size() - pos > limit) {
         std::size_t cut = pos + limit;
-        // Never begin the next line inside a UTF-8 sequence.
-        while ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        // Never begin the next line inside a UTF-8 sequence (at most three
+        // octets back; octets that are not UTF-8 are cut anywhere).
+        for (std::size_t back = 0;
+             back < 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back)
+            --cut;
+        if ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) cut = pos + limit;
         out.append(line.substr(pos, cut - pos));
         out += "\r\n ";
         pos = cut;
