@@ -71,6 +71,23 @@ Command parseImport(const std::vector<std::string_view>& arguments) {
     return ImportBook{files[0], files.size() == 2 ? files[1] : store::kFileName};
 }
 
+Command parseSync(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") return ShowHelp{};
+        if (argument.starts_with("-")) return UsageError{"unknown option " + inQuotes(argument)};
+        if (argument.empty()) return UsageError{"a file or folder name is empty"};
+        names.push_back(argument);
+    }
+    if (names.size() != 2) {
+        return UsageError{
+            "sync needs the address book and the vdir folder, e.g. "
+            "corvello-db sync Address.mdb ~/.contacts/default"};
+    }
+    return SyncFolder{names[0], names[1]};
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -79,12 +96,14 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
     if (command == "create") return parseCreate(arguments);
     if (command == "import") return parseImport(arguments);
+    if (command == "sync") return parseSync(arguments);
     return UsageError{"unknown command " + inQuotes(command)};
 }
 
 std::string_view usage() {
     return R"(Usage: corvello-db create [FILE] [--sample N]
        corvello-db import ACCESS-BOOK [FILE]
+       corvello-db sync BOOK FOLDER
        corvello-db --help
 
 Makes address books for Corvello.
@@ -99,6 +118,14 @@ Commands:
                  book in the older Access (Jet) format, and tell how many. The
                  Access book is only read. All or nothing: when any card cannot
                  be read, no new book is made.
+  sync BOOK FOLDER
+                 Sync the address book BOOK both ways with FOLDER, a vdir (one
+                 vCard file per card) that vdirsyncer keeps in step with a
+                 CardDAV server, and tell what changed on each side. Cards
+                 added, edited or deleted on either side since the last sync
+                 of the same pair are carried over; a field edited on both
+                 sides keeps the book's value, and the folder's goes to Other.
+                 Exit status 1 also when a file had to be skipped.
 
 Options:
   --sample N     Fill the new address book with N made-up sample cards: names,
@@ -106,13 +133,14 @@ Options:
                  sites and notes. The same N always gives the same cards.
   -h, --help     Show this help.
 
-Exit status: 0 when the book was made, 1 when it could not be made, 2 when the
-command line is wrong.
+Exit status: 0 when the book was made (or synced), 1 when it could not be, 2
+when the command line is wrong.
 
 Examples:
   corvello-db create
   corvello-db create demo/Address.mdb --sample 200
   corvello-db import "Address (Access).mdb"
+  corvello-db sync Address.mdb ~/.contacts/default
 )";
 }
 

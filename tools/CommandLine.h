@@ -20,10 +20,14 @@ struct ImportBook {
     std::filesystem::path legacy;
     std::filesystem::path file;
 };
+struct SyncFolder {
+    std::filesystem::path book;
+    std::filesystem::path folder;
+};
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, UsageError>;
+using Command = std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, SyncFolder, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);

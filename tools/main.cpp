@@ -1,5 +1,6 @@
 // corvello-db: makes new address books from the command line, empty, with
-// sample cards, or with the cards of an Access address book.
+// sample cards, or with the cards of an Access address book, and syncs a book
+// with a vdir.
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "tools/CommandLine.h"
 #include "tools/ImportAddressBook.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/SyncCommand.h"
 
 namespace {
 
@@ -70,6 +72,8 @@ int run(const tools::ImportBook& import) {
     }
     return kFailed;
 }
+
+int run(const tools::SyncFolder& sync) { return tools::runSync(sync); }
 
 }  // namespace
 
