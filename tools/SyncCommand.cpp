@@ -13,14 +13,9 @@ namespace {
 // For crash tests: kill the sync after it has written this many files.
 constexpr const char* kKillAfterFilesVariable = "CORVELLO_SYNC_KILL_AFTER_FILES";
 
-std::string counted(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-void printSide(const char* side, const cardsync::SideCounts& counts, const char* one,
-               const char* many) {
-    std::cout << "  " << side << counted(counts.added, one, many) << " added, " << counts.changed
-              << " changed, " << counts.deleted << " deleted\n";
+void printSide(const char* side, const cardsync::SideCounts& counts) {
+    std::cout << "  " << side << counts.added << " added, " << counts.changed << " changed, "
+              << counts.deleted << " deleted\n";
 }
 
 }  // namespace
@@ -33,9 +28,9 @@ int runSync(const SyncFolder& sync) {
         const auto summary = cardsync::syncBook(sync.book, sync.folder, options);
         std::cout << "Synced \"" << sync.book.string() << "\" with \"" << sync.folder.string()
                   << "\":\n";
-        printSide("in the book:   ", summary.book, "card", "cards");
-        printSide("in the folder: ", summary.folder, "file", "files");
-        std::cout << "  conflicts:     " << summary.conflicts;
+        printSide("cards in the book:   ", summary.book);
+        printSide("files in the folder: ", summary.folder);
+        std::cout << "  conflicts:           " << summary.conflicts;
         if (summary.conflicts > 0) {
             std::cout << " (fields edited on both sides: the book's value stayed; the folder's "
                          "is kept in Other)";

@@ -56,7 +56,9 @@ level = warning
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise RuntimeError(f"radicale ended at start-up; see {self.log.name}")
+                self.log.close()
+                with open(self.log.name, encoding="utf-8") as log:
+                    raise RuntimeError(f"radicale ended at start-up:\n{log.read()}")
             try:
                 socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
                 return

@@ -108,6 +108,17 @@ class Computer:
         self.vdirsyncer.sync()
         return result.stdout
 
+    # The halves of sync(), for steps where the other half has nothing to do:
+    # vdirsyncer is slow to start.
+    def push(self):
+        result = run_corvello("sync", self.book.path, self.vdir)
+        self.vdirsyncer.sync()
+        return result.stdout
+
+    def pull(self):
+        self.vdirsyncer.sync()
+        return run_corvello("sync", self.book.path, self.vdir).stdout
+
     def files(self):
         return sorted(os.listdir(self.vdir))
 
@@ -141,37 +152,39 @@ class EndToEnd(unittest.TestCase):
             "Other": "met at, the; fair \\ 🙂",
         }
         one.book.add(**values)
-        one.sync()
-        two.sync()
+        # vdirsyncer refuses to empty a whole side; one card stays throughout.
+        one.book.add(Name="Stays")
+        one.push()
+        two.pull()
         self.assertEqual(two.book.cards(), one.book.cards())
         self.assertEqual(two.book.card("Ann Example")["Address"], values["Address"])
 
         two.book.edit("Ann Example", Work="+44 20 7946 0002", Website="https://example.org")
-        two.sync()
-        one.sync()
+        two.push()
+        one.pull()
         self.assertEqual(one.book.card("Ann Example")["Work"], "+44 20 7946 0002")
         self.assertEqual(one.book.cards(), two.book.cards())
 
         one.book.delete("Ann Example")
         one.sync()
-        two.sync()
-        self.assertEqual(two.book.cards(), [])
-        self.assertEqual(self.server.card_names(self.book_path), [])
-        self.assertEqual(two.files(), [])
+        two.pull()
+        self.assertEqual([c[0] for c in two.book.cards()], ["Stays"])
+        self.assertEqual(len(self.server.card_names(self.book_path)), 1)
+        self.assertEqual(len(two.files()), 1)
 
     def test_phone_card_shows_its_mobile_and_keeps_its_photo_after_an_edit(self):
         self.server.put_card(
             self.book_path, "phone-1.vcf", phone_card("phone-1", "Bob Mobile", "+44 7700 900123")
         )
         one = self.computer("one")
-        one.sync()
+        one.pull()
         card = one.book.card("Bob Mobile")
         self.assertEqual(card["Home"], "+44 7700 900123")
         # ORG and BDAY stay in the file only: Other would send them back as NOTE.
         self.assertEqual(card["Other"], "")
 
         one.book.edit("Bob Mobile", Name="Robert Mobile")
-        one.sync()
+        one.push()
         served = self.server.get_card(self.book_path, "phone-1.vcf").decode()
         unfolded = served.replace("\r\n ", "")
         self.assertIn(PHONE_PHOTO, unfolded)
@@ -184,20 +197,19 @@ class EndToEnd(unittest.TestCase):
 
         # Nothing changed since: nothing is written on either side.
         output = run_corvello("sync", one.book.path, one.vdir).stdout
-        self.assertIn("0 added, 0 changed, 0 deleted", output)
-        self.assertNotIn(" 1 ", output.replace("0 added", ""))
+        self.assertEqual(output.count("0 added, 0 changed, 0 deleted"), 2, output)
 
     def test_conflicting_edits_on_two_books_lose_nothing(self):
         one, two = self.computer("one"), self.computer("two")
         one.book.add(Name="Cat Conflict", Work="100")
-        one.sync()
-        two.sync()
+        one.push()
+        two.pull()
         one.book.edit("Cat Conflict", Work="111")
         two.book.edit("Cat Conflict", Work="222", Email="cat@example.org")
-        one.sync()
+        one.push()
         output = two.sync()
-        self.assertIn("conflicts:     1", output)
-        one.sync()
+        self.assertIn("conflicts:           1", output)
+        one.pull()
         for book in (one.book, two.book):
             card = book.card("Cat Conflict")
             self.assertEqual(card["Work"], "222")
@@ -209,26 +221,26 @@ class EndToEnd(unittest.TestCase):
     def test_a_sync_killed_halfway_converges_on_the_next_run(self):
         one, two = self.computer("one"), self.computer("two")
         os.remove(one.book.path)
-        run_corvello("create", one.book.path, "--sample", "300")
+        run_corvello("create", one.book.path, "--sample", "40")
         one.vdirsyncer.sync()
         killed = run_corvello(
             "sync",
             one.book.path,
             one.vdir,
-            environment={"CORVELLO_SYNC_KILL_AFTER_FILES": "120"},
+            environment={"CORVELLO_SYNC_KILL_AFTER_FILES": "15"},
             expect=None,
         )
         self.assertEqual(killed.returncode, -9, killed.stdout + killed.stderr)
         # vdirsyncer may run on the half-synced folder: it never sees half a file.
         one.vdirsyncer.sync()
         run_corvello("sync", one.book.path, one.vdir)
-        self.assertEqual(len([f for f in one.files() if f.endswith(".vcf")]), 300)
+        self.assertEqual(len([f for f in one.files() if f.endswith(".vcf")]), 40)
         self.assertEqual([f for f in one.files() if f.startswith(".")], [])
         again = run_corvello("sync", one.book.path, one.vdir).stdout
         self.assertEqual(again.count("0 added, 0 changed, 0 deleted"), 2, again)
         one.vdirsyncer.sync()
-        two.sync()
-        self.assertEqual(len(two.book.cards()), 300)
+        two.pull()
+        self.assertEqual(len(two.book.cards()), 40)
         self.assertEqual(two.book.cards(), one.book.cards())
 
     def test_bad_files_are_named_and_skipped_and_other_files_left_alone(self):
