@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "sync/Synchronizer.h"
 #include "tools/MakeAddressBook.h"
@@ -35,6 +38,11 @@ const Pair& syncedPair() {
         fs::remove_all(root);
         fs::create_directories(root / "contacts");
         Pair made{tools::makeAddressBook(root / "book.mdb", kCards), root / "contacts"};
+        cardsync::syncBook(made.book, made.folder);
+        // Files written in the last two seconds are compared by content on
+        // the next sync (their time stamps may not show a change yet); after
+        // that, a sync settles their stamps in the state.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         cardsync::syncBook(made.book, made.folder);
         return made;
     }();
@@ -73,7 +81,6 @@ void changeBothSides(const Pair& pair, int round) {
 
 void BM_SyncUnchanged(benchmark::State& state) {
     const auto& pair = syncedPair();
-    cardsync::syncBook(pair.book, pair.folder);  // settles recently written files
     for (auto _ : state) {
         const auto summary = cardsync::syncBook(pair.book, pair.folder);
         benchmark::DoNotOptimize(summary.book.changed);
@@ -94,38 +101,56 @@ void BM_SyncTenChangedEachSide(benchmark::State& state) {
     }
 }
 
-// The floor: every card's UID and eight values read once, the folder's names
-// listed once.
+// The floor: every card's UID and eight values read once, and the folder
+// listed once, with each file's size and time (as "ls -l" lists it: what any
+// sync must look at to see which files changed), or its names alone.
+std::size_t readBook(const Pair& pair) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(pair.book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT UID, Name, Address, Work, Home, Fax, Email, Website, Other "
+                       "FROM Address",
+                       -1, &select, nullptr);
+    std::size_t bytes = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int i = 0; i < 9; ++i) {
+            sqlite3_column_text(select, i);
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, i));
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return bytes;
+}
+
+std::size_t listFolder(const Pair& pair, bool withStat) {
+    DIR* folder = opendir(pair.folder.c_str());
+    std::size_t sizes = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        struct stat status {};
+        if (withStat) fstatat(dirfd(folder), entry->d_name, &status, 0);
+        sizes += static_cast<std::size_t>(status.st_size) + 1;
+    }
+    closedir(folder);
+    return sizes;
+}
+
 void BM_FloorReadBookListFolder(benchmark::State& state) {
     const auto& pair = syncedPair();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(pair.book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT UID, Name, Address, Work, Home, Fax, Email, Website, Other "
-                           "FROM Address",
-                           -1, &select, nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int i = 0; i < 9; ++i) {
-                sqlite3_column_text(select, i);
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, i));
-            }
-        }
-        sqlite3_finalize(select);
-        sqlite3_close(db);
-        DIR* folder = opendir(pair.folder.c_str());
-        std::size_t names = 0;
-        while (const dirent* entry = readdir(folder)) names += entry->d_name[0] != '.';
-        closedir(folder);
-        benchmark::DoNotOptimize(bytes + names);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(readBook(pair) + listFolder(pair, true));
+}
+
+void BM_FloorReadBookListNames(benchmark::State& state) {
+    const auto& pair = syncedPair();
+    for (auto _ : state) benchmark::DoNotOptimize(readBook(pair) + listFolder(pair, false));
 }
 
 }  // namespace
 
 BENCHMARK(BM_FloorReadBookListFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorReadBookListNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SyncTenChangedEachSide)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -93,7 +93,7 @@ std::string CardFolder::pathOf(std::string_view name) const {
     return path_ + "/" + std::string(name);
 }
 
-std::vector<FolderEntry> CardFolder::list() const {
+std::vector<FolderEntry> CardFolder::list() {
     const int copy = ::openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (copy < 0) throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
     std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(copy), ::closedir);
@@ -106,6 +106,9 @@ std::vector<FolderEntry> CardFolder::list() const {
     errno = 0;
     while (const dirent* entry = ::readdir(directory.get())) {
         const std::string_view name = entry->d_name;
+        if (name.starts_with(kLeftoverStart) && name.ends_with(kLeftoverEnd)) {
+            leftovers_.emplace_back(name);
+        }
         if (!isCardFileName(name)) continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
             continue;
@@ -145,7 +148,7 @@ FileStamp CardFolder::stamp(const std::string& name) const {
     return stampOf(status);
 }
 
-std::string CardFolder::writeTemporary(std::string_view bytes) const {
+std::string CardFolder::writeTemporary(std::string_view bytes, bool durable) const {
     static std::atomic<unsigned> counter{0};
     const std::string name = std::string(kLeftoverStart) + std::to_string(::getpid()) + "-" +
                              std::to_string(counter++) + std::string(kLeftoverEnd);
@@ -165,6 +168,14 @@ std::string CardFolder::writeTemporary(std::string_view bytes) const {
                                        writeError);
         }
         written += static_cast<std::size_t>(count);
+    }
+    // The data must be on the disk before the rename puts the file in place,
+    // and long before the book records it as synced.
+    if (durable && ::fsync(file.get()) != 0) {
+        const int syncError = errno;
+        ::unlinkat(descriptor_, name.c_str(), 0);
+        throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_),
+                                   syncError);
     }
     return name;
 }
@@ -195,28 +206,21 @@ void CardFolder::remove(const std::string& name) const {
 }
 
 void CardFolder::flush() const {
+    if (::fsync(descriptor_) != 0) {
+        throw SyncError::fromErrno("Writing the folder " + inQuotes(path_) + " to disk", errno);
+    }
+}
+
+void CardFolder::flushFileSystem() const {
     if (::syncfs(descriptor_) != 0) {
         throw SyncError::fromErrno(
             "Writing the files of the folder " + inQuotes(path_) + " to disk", errno);
     }
 }
 
-void CardFolder::removeLeftovers() const {
-    const int copy = ::openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0) throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(copy), ::closedir);
-    if (!directory) {
-        ::close(copy);
-        throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string_view name = entry->d_name;
-        if (name.starts_with(kLeftoverStart) && name.ends_with(kLeftoverEnd)) {
-            leftovers.emplace_back(name);
-        }
-    }
-    for (const auto& name : leftovers) remove(name);
+void CardFolder::removeLeftovers() {
+    for (const auto& name : leftovers_) remove(name);
+    leftovers_.clear();
 }
 
 std::string fileNameFor(std::string_view uid) {

@@ -41,27 +41,35 @@ public:
     const std::string& path() const { return path_; }
     std::string pathOf(std::string_view name) const;
 
-    // The card files, with their stamps.
-    std::vector<FolderEntry> list() const;
+    // The card files, with their stamps. Notes the temporary files that an
+    // interrupted sync left behind, for removeLeftovers().
+    std::vector<FolderEntry> list();
     std::string read(const std::string& name) const;
     FileStamp stamp(const std::string& name) const;
 
     // Writes `bytes` to a new hidden temporary file and returns its name.
-    std::string writeTemporary(std::string_view bytes) const;
+    // With `durable`, the data is on the disk when it returns; otherwise
+    // flushFileSystem() must follow before the file is put in place.
+    std::string writeTemporary(std::string_view bytes, bool durable) const;
     // Puts a temporary file in place under `name`, over an older file.
     void replace(const std::string& temporary, const std::string& name) const;
     // Puts a temporary file in place under `name`; false, leaving both
     // alone, when a file of that name exists.
     bool place(const std::string& temporary, const std::string& name) const;
     void remove(const std::string& name) const;
-    // Makes every write so far durable: the files' data before they are
-    // renamed, the renames before the book records them.
+    // Makes the renames and deletions so far durable, before the book
+    // records them.
     void flush() const;
-    // Removes the temporary files that an interrupted sync left behind.
-    void removeLeftovers() const;
+    // Writes every file of the folder's file system through to the disk: one
+    // call where thousands of files would each take one.
+    void flushFileSystem() const;
+    // Removes the temporary files that an interrupted sync left behind, as
+    // list() found them.
+    void removeLeftovers();
 
 private:
     std::string path_;
+    std::vector<std::string> leftovers_;
     int descriptor_ = -1;
 };
 

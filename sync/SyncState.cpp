@@ -51,6 +51,7 @@ SyncState::SyncState(const sqlite::Connection& connection, std::string folder)
 
 std::unordered_map<std::string, CardState> SyncState::load() {
     std::unordered_map<std::string, CardState> states;
+    states.reserve(1024);
     load_.bind(1, folder_);
     try {
         while (load_.step()) {

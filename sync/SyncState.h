@@ -18,6 +18,8 @@ struct CardState {
     FileStamp stamp;
     std::uint64_t contentHash = 0;
     FieldHashes fields{};
+    // Not stored: set while a sync runs for a card unchanged on both sides.
+    bool settled = false;
 };
 
 // The sync state, in the book's table "SyncState", one row per folder and

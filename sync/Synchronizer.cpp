@@ -4,7 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,6 +27,9 @@ using store::AddressRecord;
 // modification time, so that the next sync compares its content instead.
 constexpr std::int64_t kRacyNanoseconds = 2'000'000'000;
 constexpr int kMostNameTries = 100;
+// More new files than this are made durable by one sync of the whole file
+// system instead of one each.
+constexpr long kMostFilesSyncedOneByOne = 64;
 
 std::int64_t nowNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -83,7 +85,6 @@ public:
         : folder_(folder), book_(book), options_(options), started_(nowNanoseconds()) {}
 
     Summary run() {
-        folder_.removeLeftovers();
         try {
             readBothSides();
         } catch (const sqlite::Failure& failed) {
@@ -99,32 +100,60 @@ public:
     }
 
 private:
+    // A card unchanged on both sides since the last sync (the book's values
+    // hash as recorded, its file has the recorded stamp) is settled here and
+    // costs two look-ups; only the rest goes on to be planned.
     void readBothSides() {
         SyncState state(book_.connection(), folder_.path());
         states_ = state.load();
+        auto entries = folder_.list();
+        folder_.removeLeftovers();
+        std::unordered_map<std::string_view, std::size_t> entryByName;
+        entryByName.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) entryByName.emplace(entries[i].name, i);
+        std::vector<bool> claimed(entries.size(), false);
         BookCards cards(book_.connection());
         cards.scan([&](const std::string& uid, const AddressRecord& record) {
-            bookHashes_.emplace(uid, hashFields(record));
+            const auto hashes = hashFields(record);
+            const auto known = states_.find(uid);
+            if (known != states_.end() && known->second.fields == hashes) {
+                const auto file = entryByName.find(known->second.file);
+                if (file != entryByName.end() &&
+                    entries[file->second].stamp == known->second.stamp) {
+                    known->second.settled = true;
+                    claimed[file->second] = true;
+                    return;
+                }
+            }
+            bookHashes_.emplace(uid, hashes);
         });
-        readFolder();
-        std::set<std::string> uids;
-        for (const auto& [uid, hashes] : bookHashes_) uids.insert(uid);
-        for (const auto& [uid, state] : states_) uids.insert(uid);
-        for (const auto& [uid, file] : files_) uids.insert(uid);
-        for (const auto& uid : uids) {
-            if (!skipped_.contains(uid)) plan(uid, cards);
+        std::vector<const FolderEntry*> unclaimed;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!claimed[i]) unclaimed.push_back(&entries[i]);
+        }
+        readFolder(unclaimed);
+        // Every unsettled UID once: the book's, then the state's, then the
+        // folder's.
+        for (const auto& [uid, hashes] : bookHashes_) plan(uid, cards);
+        for (const auto& [uid, state] : states_) {
+            if (!state.settled && !bookHashes_.contains(uid)) plan(uid, cards);
+        }
+        for (const auto& [uid, file] : files_) {
+            if (!bookHashes_.contains(uid) && !states_.contains(uid)) plan(uid, cards);
         }
     }
 
     // Known files whose stamp is unchanged are not read; the rest are read,
     // and parsed unless their content is what the state recorded.
-    void readFolder() {
+    void readFolder(std::vector<const FolderEntry*>& entries) {
         std::unordered_map<std::string, std::string> uidOfKnownFile;
-        for (const auto& [uid, state] : states_) uidOfKnownFile.emplace(state.file, uid);
-        auto entries = folder_.list();
+        for (const auto& [uid, state] : states_) {
+            if (!state.settled) uidOfKnownFile.emplace(state.file, uid);
+        }
         std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.name < b.name; });
-        for (const auto& entry : entries) {
+                  [](const auto* a, const auto* b) { return a->name < b->name; });
+        for (const auto* listed : entries) {
+            const auto& entry = *listed;
             const auto known = uidOfKnownFile.find(entry.name);
             const CardState* state =
                 known == uidOfKnownFile.end() ? nullptr : &states_.at(known->second);
@@ -157,6 +186,14 @@ private:
                 continue;
             }
             const std::string uid = card->uid.empty() ? stemOf(entry.name) : card->uid;
+            if (const auto known = states_.find(uid);
+                known != states_.end() && known->second.settled) {
+                summary_.problems.push_back(inQuotes(folder_.pathOf(entry.name)) +
+                                            " holds the card " + inQuotes(uid) + ", as " +
+                                            inQuotes(folder_.pathOf(known->second.file)) +
+                                            " does: skipped. Remove the duplicate file.");
+                continue;
+            }
             const auto [other, added] =
                 files_.emplace(uid, FileSide{entry.name, entry.stamp, Side::Changed,
                                              std::move(card), contentHash, false});
@@ -184,11 +221,12 @@ private:
                               : known && inBook->second == state->second.fields ? Side::Unchanged
                                                                                 : Side::Changed;
         const Side fileSide = file == files_.end() ? Side::Absent : file->second.side;
+        const Step step = decide(known, bookSide, fileSide);
+        if (skipped_.contains(uid) || (step == Step::Nothing && !file->second.newStamp)) return;
         Plan plan;
         plan.uid = uid;
-        switch (decide(known, bookSide, fileSide)) {
+        switch (step) {
             case Step::Nothing:
-                if (!file->second.newStamp) return;
                 plan.state = state->second;
                 recordFile(plan, file->second.name, file->second.stamp, file->second.contentHash);
                 break;
@@ -303,20 +341,22 @@ private:
         return true;
     }
 
-    // Files first: written under temporary names, made durable, then renamed
-    // into place (and made durable again) before the book records them.
+    // Files first: all written under temporary names and made durable, then
+    // renamed into place, the renames made durable before the book records
+    // them.
     void writeFiles() {
-        bool wrote = false;
+        const auto count = std::count_if(plans_.begin(), plans_.end(),
+                                         [](const Plan& plan) { return plan.bytes.has_value(); });
+        const bool oneByOne = count <= kMostFilesSyncedOneByOne;
         for (auto& plan : plans_) {
             if (!plan.bytes) continue;
             try {
-                plan.temporary = folder_.writeTemporary(*plan.bytes);
-                wrote = true;
+                plan.temporary = folder_.writeTemporary(*plan.bytes, oneByOne);
             } catch (const SyncError& error) {
                 fail(plan, error.what());
             }
         }
-        if (wrote) folder_.flush();
+        if (!oneByOne) folder_.flushFileSystem();
         int done = 0;
         for (auto& plan : plans_) {
             if (plan.failed || (plan.temporary.empty() && !plan.deleteFile)) continue;
