@@ -1,15 +1,366 @@
 #include "exchange/VCardLexer.h"
 
-#include <stdexcept>
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+
+#include "exchange/ReadError.h"
+#include "exchange/Text.h"
 
 namespace exchange {
 
-const Parameter* ContentLine::parameter(std::string_view) const { throw std::logic_error("todo"); }
-std::vector<std::string> ContentLine::types() const { throw std::logic_error("todo"); }
-bool ContentLine::hasType(std::string_view) const { throw std::logic_error("todo"); }
+const Parameter* ContentLine::parameter(std::string_view name) const {
+    for (const Parameter& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+std::vector<std::string> ContentLine::types() const {
+    std::vector<std::string> result;
+    for (const Parameter& p : parameters) {
+        if (std::string_view(p.name) != "TYPE") continue;
+        // A quoted list (TYPE="work,voice") arrives as one value.
+        for (const std::string& value : p.values) {
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                const auto one = text::trim(std::string_view(value).substr(start, comma - start));
+                if (!one.empty()) result.push_back(text::upper(one));
+                start = comma + 1;
+            }
+        }
+    }
+    return result;
+}
+
+bool ContentLine::hasType(std::string_view upperCaseType) const {
+    for (const Parameter& p : parameters) {
+        if (std::string_view(p.name) != "TYPE") continue;
+        for (const std::string_view value : p.values) {
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                if (text::equalsIgnoreCase(text::trim(value.substr(start, comma - start)),
+                                           upperCaseType))
+                    return true;
+                start = comma + 1;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kLength = 40;
+    std::string shown(text.substr(0, kLength));
+    while (!shown.empty() && !text::isUtf8(shown) &&
+           (static_cast<unsigned char>(shown.back()) & 0x80))
+        shown.pop_back();
+    return "\"" + text::asUtf8(shown) + (text.size() > kLength ? "...\"" : "\"");
+}
+
+// RFC 6868: ^n is a line break, ^' a double quote, ^^ a caret.
+std::string decodeCaret(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '^' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == 'n' || next == 'N') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (next == '\'' || next == '^') {
+                out += next == '\'' ? '"' : '^';
+                ++i;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Soft line breaks are already joined; "=XX" becomes the byte, a stray "="
+// stays as written.
+std::string decodeQuotedPrintable(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size()) {
+            const int high = hexDigit(value[i + 1]);
+            const int low = hexDigit(value[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+bool isUtf8Name(std::string_view charset) {
+    const std::string name = text::upper(charset);
+    return name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
+}
+
+bool isWesternName(std::string_view charset) {
+    const std::string name = text::upper(charset);
+    return name == "ISO-8859-1" || name == "LATIN1" || name == "WINDOWS-1252" || name == "CP1252" ||
+           name == "ISO8859-1";
+}
+
+// Converts `bytes` from `charset` to UTF-8; throws a plain string on failure.
+std::string convert(std::string_view bytes, const std::string& charset, std::size_t line) {
+    if (isUtf8Name(charset)) return text::asUtf8(bytes);
+    if (isWesternName(charset)) return text::fromWindows1252(bytes);
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw ReadError(line, 0, "the character set " + charset + " is unknown");
+    const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+    std::string in(bytes);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* inPtr = in.data();
+    std::size_t inLeft = in.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+        throw ReadError(line, 0, "the value is not valid " + charset + " text");
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+struct Parsed {
+    std::size_t valueStart = 0;
+    bool quotedPrintable = false;
+};
+
+// Splits "group.NAME;PARAM=a,"b";BARE:value" into `line`'s name and
+// parameters and tells where the value begins.
+Parsed parseHead(std::string_view text, ContentLine& line) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (isNameChar(text[pos]) || text[pos] == '.')) ++pos;
+    const std::string_view fullName = text.substr(0, pos);
+    const std::size_t dot = fullName.rfind('.');
+    const std::string_view name =
+        dot == std::string_view::npos ? fullName : fullName.substr(dot + 1);
+    if (name.empty() || pos == text.size() || (text[pos] != ';' && text[pos] != ':'))
+        throw ReadError(line.lineNumber, 0,
+                        excerpt(text) +
+                            " is not a vCard property (NAME:value); the line may be "
+                            "damaged or the file may not be a vCard file");
+    line.group =
+        dot == std::string_view::npos ? std::string() : std::string(fullName.substr(0, dot));
+    line.name = text::upper(name);
+    line.parameters.clear();
+    Parsed parsed;
+    while (pos < text.size() && text[pos] == ';') {
+        ++pos;
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '=' && text[end] != ';' && text[end] != ':') ++end;
+        const std::string paramName = text::upper(text::trim(text.substr(pos, end - pos)));
+        pos = end;
+        Parameter parameter;
+        if (pos < text.size() && text[pos] == '=') {
+            ++pos;
+            while (true) {
+                std::string_view value;
+                if (pos < text.size() && text[pos] == '"') {
+                    const std::size_t close = text.find('"', pos + 1);
+                    if (close == std::string_view::npos)
+                        throw ReadError(line.lineNumber, 0,
+                                        "a quoted parameter of " + line.name + " is not closed");
+                    value = text.substr(pos + 1, close - pos - 1);
+                    pos = close + 1;
+                } else {
+                    std::size_t stop = pos;
+                    while (stop < text.size() && text[stop] != ',' && text[stop] != ';' &&
+                           text[stop] != ':')
+                        ++stop;
+                    value = text.substr(pos, stop - pos);
+                    pos = stop;
+                }
+                std::string& decoded = parameter.values.emplace_back(
+                    value.find('^') == std::string_view::npos ? std::string(value)
+                                                              : decodeCaret(value));
+                if (!text::isUtf8(decoded)) decoded = text::fromWindows1252(decoded);
+                if (pos < text.size() && text[pos] == ',') {
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            parameter.name = paramName;
+        } else {
+            if (paramName.empty()) continue;
+            // 2.1 names a type or an encoding without "TYPE=" or "ENCODING=".
+            const bool encoding = paramName == "QUOTED-PRINTABLE" || paramName == "BASE64" ||
+                                  paramName == "8BIT" || paramName == "7BIT";
+            parameter.name = encoding ? "ENCODING" : "TYPE";
+            parameter.values.push_back(paramName);
+        }
+        if (parameter.name == "ENCODING" && !parameter.values.empty() &&
+            text::upper(parameter.values.front()) == "QUOTED-PRINTABLE")
+            parsed.quotedPrintable = true;
+        line.parameters.push_back(std::move(parameter));
+    }
+    if (pos >= text.size() || text[pos] != ':')
+        throw ReadError(
+            line.lineNumber, 0,
+            "the property " + line.name +
+                " has no colon between its name and its value; the line may be damaged");
+    parsed.valueStart = pos + 1;
+    return parsed;
+}
+
+}  // namespace
+
 VCardLexer::VCardLexer(std::istream& in) : in_(in) {}
-bool VCardLexer::next(ContentLine&) { throw std::logic_error("todo"); }
-std::string unescapeText(std::string_view) { throw std::logic_error("todo"); }
-std::vector<std::string> components(std::string_view) { throw std::logic_error("todo"); }
+
+bool VCardLexer::peek() {
+    if (havePending_) return true;
+    if (chunkDone_) {
+        // getline finds the line end with memchr over the stream's buffer;
+        // the CRs of CR LF and CR-only line ends are found in the chunk.
+        if (!std::getline(in_, chunk_)) return false;
+        chunkEndsWithLf_ = !in_.eof();
+        chunkPos_ = 0;
+        chunkDone_ = false;
+        if (atStart_) {
+            atStart_ = false;
+            if (std::string_view(chunk_).starts_with(kByteOrderMark))
+                chunkPos_ = kByteOrderMark.size();
+        }
+    }
+    const std::string_view rest = std::string_view(chunk_).substr(chunkPos_);
+    const std::size_t cr = rest.find('\r');
+    if (cr == std::string_view::npos) {
+        pending_ = rest;
+        pendingEnd_ = chunkEndsWithLf_ ? "\n" : "";
+        chunkDone_ = true;
+    } else if (cr + 1 == rest.size()) {
+        pending_ = rest.substr(0, cr);
+        pendingEnd_ = chunkEndsWithLf_ ? "\r\n" : "\r";
+        chunkDone_ = true;
+    } else {
+        pending_ = rest.substr(0, cr);
+        pendingEnd_ = "\r";
+        chunkPos_ += cr + 1;
+    }
+    havePending_ = true;
+    return true;
+}
+
+void VCardLexer::take(std::string& raw, std::size_t skip) {
+    text_.append(pending_.substr(skip));
+    raw.append(pending_);
+    raw.append(pendingEnd_);
+    havePending_ = false;
+    ++lineNumber_;
+}
+
+bool VCardLexer::next(ContentLine& line) {
+    do {
+        if (!peek()) return false;
+        text_.clear();
+        line.raw.clear();
+        take(line.raw);
+    } while (text::trim(text_).empty());
+    line.lineNumber = lineNumber_;
+
+    // Folded lines continue with a space or a tab, which unfolding removes.
+    while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t'))
+        take(line.raw, 1);
+    const Parsed parsed = parseHead(text_, line);
+    if (parsed.quotedPrintable) {
+        // A quoted-printable value continues after a soft line break: "=" at
+        // the end of the line.
+        while (text_.size() > parsed.valueStart && text_.back() == '=' && peek() &&
+               !text::trim(pending_).empty()) {
+            text_.pop_back();
+            take(line.raw);
+        }
+    }
+    const std::string_view value = std::string_view(text_).substr(parsed.valueStart);
+    const Parameter* charset = line.parameter("CHARSET");
+    if (parsed.quotedPrintable || (charset && !charset->values.empty())) {
+        const std::string bytes =
+            parsed.quotedPrintable ? decodeQuotedPrintable(value) : std::string(value);
+        line.value = charset && !charset->values.empty()
+                         ? convert(bytes, charset->values.front(), line.lineNumber)
+                         : text::asUtf8(bytes);
+    } else if (text::isUtf8(value)) {
+        line.value.assign(value);
+    } else {
+        line.value = text::fromWindows1252(value);
+    }
+    return true;
+}
+
+std::string unescapeText(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const std::size_t special = text::findAny<'\\', '\r', '\n'>(value, pos);
+        out.append(value.substr(pos, special - pos));
+        if (special == std::string_view::npos) break;
+        const char c = value[special];
+        const char next = special + 1 < value.size() ? value[special + 1] : '\0';
+        pos = special + 1;
+        if (c == '\\') {
+            if (next == 'n' || next == 'N') {
+                out += "\r\n";
+                ++pos;
+            } else if (next == '\\' || next == ',' || next == ';') {
+                out += next;
+                ++pos;
+            } else {
+                out += c;
+            }
+        } else {
+            // A line break in the value itself (from quoted-printable).
+            out += "\r\n";
+            if (c == '\r' && next == '\n') ++pos;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> components(std::string_view value) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == ';') {
+            parts.push_back(unescapeText(value.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    parts.push_back(unescapeText(value.substr(start)));
+    return parts;
+}
 
 }  // namespace exchange

@@ -1,14 +1,403 @@
 #include "exchange/VCardReader.h"
 
-#include <stdexcept>
+#include <array>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+#include "exchange/Phones.h"
+#include "exchange/ReadError.h"
+#include "exchange/Text.h"
 
 namespace exchange {
 
-Card mapCard(const std::vector<ContentLine>&, std::size_t, FieldSources*) {
-    throw std::logic_error("todo");
+namespace {
+
+using store::Field;
+
+// Properties about the card itself rather than the contact's text.
+constexpr std::array<std::string_view, 15> kNotContactText = {
+    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "UID",   "KIND", "X-ABLABEL",
+    "X-ABUID", "X-ABADR", "X-ABSHOWAS", "CLIENTPIDMAP", "SORT-STRING", "CLASS", "NAME"};
+
+// Binary by nature; also any value given as base64.
+constexpr std::array<std::string_view, 4> kBinary = {"PHOTO", "LOGO", "SOUND", "KEY"};
+
+// Readable labels of the properties that become extras.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kLabels = {{
+    {"FN", "Name"},
+    {"EMAIL", "Email"},
+    {"URL", "Website"},
+    {"ADR", "Address"},
+    {"LABEL", "Address"},
+    {"NOTE", "Note"},
+    {"ORG", "Organization"},
+    {"TITLE", "Title"},
+    {"ROLE", "Role"},
+    {"BDAY", "Birthday"},
+    {"ANNIVERSARY", "Anniversary"},
+    {"NICKNAME", "Nickname"},
+    {"CATEGORIES", "Categories"},
+    {"IMPP", "Chat"},
+    {"TZ", "Time zone"},
+    {"GEO", "Position"},
+    {"LANG", "Language"},
+    {"RELATED", "Related"},
+}};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (const std::string_view n : names)
+        if (n == name) return true;
+    return false;
 }
+
+// "X-ANDROID-CUSTOM" reads "Android custom", "GENDER" reads "Gender".
+std::string readableName(std::string_view name) {
+    for (const auto& [property, label] : kLabels)
+        if (property == name) return std::string(label);
+    if (name.starts_with("X-")) name.remove_prefix(2);
+    std::string label;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '-' || c == '_')
+            c = ' ';
+        else if (i > 0 && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        label += c;
+    }
+    return label;
+}
+
+// Apple's labels: "_$!<Mobile>!$_" is "Mobile"; a label the user typed is
+// kept as typed.
+std::string cleanLabel(std::string label) {
+    if (label.starts_with("_$!<") && label.ends_with(">!$_"))
+        label = label.substr(4, label.size() - 8);
+    return label;
+}
+
+// The TYPE values the mapping looks at, read once per line.
+struct Types {
+    bool pref = false, work = false, home = false, fax = false, cell = false, pager = false;
+
+    explicit Types(const ContentLine& line) {
+        for (const Parameter& parameter : line.parameters) {
+            if (std::string_view(parameter.name) != "TYPE") continue;
+            for (const std::string_view value : parameter.values) {
+                // A quoted list (TYPE="work,voice") arrives as one value.
+                std::size_t start = 0;
+                while (start <= value.size()) {
+                    const std::size_t comma = std::min(value.find(',', start), value.size());
+                    const std::string_view type = text::trim(value.substr(start, comma - start));
+                    pref = pref || text::equalsIgnoreCase(type, "PREF");
+                    work = work || text::equalsIgnoreCase(type, "WORK");
+                    home = home || text::equalsIgnoreCase(type, "HOME");
+                    fax = fax || text::equalsIgnoreCase(type, "FAX");
+                    cell = cell || text::equalsIgnoreCase(type, "CELL");
+                    pager = pager || text::equalsIgnoreCase(type, "PAGER");
+                    start = comma + 1;
+                }
+            }
+        }
+    }
+};
+
+int preference(const ContentLine& line, const Types& types) {
+    constexpr int kNone = 101;
+    if (const Parameter* pref = line.parameter("PREF"); pref && !pref->values.empty()) {
+        int value = 1;
+        const std::string& text = pref->values.front();
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+    return types.pref ? 1 : kNone;
+}
+
+bool isBinary(const ContentLine& line) {
+    if (contains(kBinary, line.name)) return true;
+    if (const Parameter* encoding = line.parameter("ENCODING"); encoding) {
+        for (const std::string& value : encoding->values)
+            if (text::equalsIgnoreCase(value, "B") || text::equalsIgnoreCase(value, "BASE64"))
+                return true;
+    }
+    if (const Parameter* type = line.parameter("VALUE"); type)
+        for (const std::string& value : type->values)
+            if (text::equalsIgnoreCase(value, "BINARY")) return true;
+    return text::startsWithIgnoreCase(line.value, "DATA:");
+}
+
+std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// ADR parts (PO box; extended; street; locality; region; postal code;
+// country) as lines: street; postal code, locality, region; country.
+std::string addressLines(const std::vector<std::string>& parts) {
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    std::string town = joinNonEmpty({part(5), part(3)}, " ");
+    if (!part(4).empty()) town += town.empty() ? part(4) : ", " + part(4);
+    return joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
+}
+
+std::string nameFromParts(const std::vector<std::string>& parts) {
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    // N is family; given; additional; prefix; suffix.
+    return joinNonEmpty({part(3), part(1), part(2), part(0), part(4)}, " ");
+}
+
+std::string telNumber(const ContentLine& line) {
+    std::string number = unescapeText(line.value);
+    const Parameter* type = line.parameter("VALUE");
+    const bool uri =
+        type && !type->values.empty() && text::equalsIgnoreCase(type->values.front(), "URI");
+    if (uri && text::startsWithIgnoreCase(number, "TEL:")) number.erase(0, 4);
+    return number;
+}
+
+PhonePlacer::Kind telKind(const Types& types) {
+    if (types.fax) return PhonePlacer::Kind::Fax;
+    if (types.cell || types.pager) return PhonePlacer::Kind::Other;
+    if (types.work) return PhonePlacer::Kind::Work;
+    if (types.home) return PhonePlacer::Kind::Home;
+    return PhonePlacer::Kind::Other;
+}
+
+// "Work mobile", "Home fax", "Phone", ...
+std::string typedLabel(const Types& types, std::string_view thing) {
+    std::string label(thing);
+    if (types.work || types.home) {
+        label[0] = static_cast<char>(label[0] - 'A' + 'a');
+        label = (types.work ? "Work " : "Home ") + label;
+    }
+    return label;
+}
+
+std::string telLabel(const Types& types) {
+    if (types.fax) return typedLabel(types, "Fax");
+    if (types.cell) return typedLabel(types, "Mobile");
+    if (types.pager) return typedLabel(types, "Pager");
+    return typedLabel(types, "Phone");
+}
+
+class CardMapper {
+public:
+    CardMapper(const std::vector<ContentLine>& lines, FieldSources* sources)
+        : lines_(lines), sources_(sources) {}
+
+    Card map();
+
+private:
+    std::string labelOf(const ContentLine& line, std::string fallback) const;
+    std::string addressText(std::size_t adr) const;
+    void set(Field field, std::string value, std::size_t source);
+    void extra(const ContentLine& line, std::string label, const std::string& value);
+
+    const std::vector<ContentLine>& lines_;
+    FieldSources* sources_;
+    std::map<std::string, std::string> groupLabels_;  // upper-case group -> X-ABLabel
+    std::vector<bool> binary_;
+    Card card_;
+};
+
+std::string CardMapper::labelOf(const ContentLine& line, std::string fallback) const {
+    if (!line.group.empty()) {
+        const auto found = groupLabels_.find(text::upper(line.group));
+        if (found != groupLabels_.end() && !found->second.empty()) return found->second;
+    }
+    return fallback;
+}
+
+std::string CardMapper::addressText(std::size_t adr) const {
+    const ContentLine& line = lines_[adr];
+    if (const Parameter* label = line.parameter("LABEL"); label) {
+        std::string joined;
+        for (const std::string& value : label->values)
+            joined += (joined.empty() ? "" : ",") + value;
+        // RFC 6868 carets are decoded already; the RFC's own example escapes
+        // line breaks as text (\n), as some producers do.
+        if (!joined.empty()) return unescapeText(joined);
+    }
+    // 2.1 and 3.0 put the formatted address in a LABEL property: the one in
+    // the ADR's group, or the card's only one when it has only one ADR.
+    std::size_t adrCount = 0;
+    std::optional<std::size_t> labelLine;
+    std::size_t labelCount = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].name == "ADR") ++adrCount;
+        if (lines_[i].name != "LABEL" || lines_[i].value.empty()) continue;
+        ++labelCount;
+        if (!line.group.empty() && text::equalsIgnoreCase(lines_[i].group, line.group))
+            return unescapeText(lines_[i].value);
+        labelLine = i;
+    }
+    if (adrCount == 1 && labelCount == 1 && line.group.empty())
+        return unescapeText(lines_[*labelLine].value);
+    return addressLines(components(line.value));
+}
+
+void CardMapper::set(Field field, std::string value, std::size_t source) {
+    card_.fields[field] = std::move(value);
+    if (sources_) (*sources_)[store::index(field)] = source;
+}
+
+void CardMapper::extra(const ContentLine& line, std::string label, const std::string& value) {
+    if (value.empty()) return;
+    card_.extras.push_back(labelOf(line, std::move(label)) + ": " + value);
+}
+
+Card CardMapper::map() {
+    if (sources_) sources_->fill(std::nullopt);
+    // The first or preferred of each property that fills a field.
+    struct Choice {
+        std::string_view name;
+        std::optional<std::size_t> line;
+        int preference = 0;
+    };
+    std::array<Choice, 7> choices = {{{"FN", {}},
+                                      {"N", {}},
+                                      {"EMAIL", {}},
+                                      {"URL", {}},
+                                      {"ADR", {}},
+                                      {"LABEL", {}},
+                                      {"NOTE", {}}}};
+    binary_.resize(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ContentLine& line = lines_[i];
+        binary_[i] = isBinary(line);
+        if (std::string_view(line.name) == "X-ABLABEL" && !line.group.empty())
+            groupLabels_[text::upper(line.group)] = cleanLabel(unescapeText(line.value));
+        if (binary_[i] || line.value.empty()) continue;
+        for (Choice& choice : choices) {
+            if (choice.name != line.name) continue;
+            const int rank = preference(line, Types(line));
+            if (!choice.line || rank < choice.preference) choice = {choice.name, i, rank};
+            break;
+        }
+    }
+    const std::optional<std::size_t> fn = choices[0].line;
+    const std::optional<std::size_t> n = choices[1].line;
+    const std::optional<std::size_t> email = choices[2].line;
+    const std::optional<std::size_t> url = choices[3].line;
+    const std::optional<std::size_t> adr = choices[4].line;
+    const std::optional<std::size_t> label = choices[5].line;
+    const std::optional<std::size_t> note = choices[6].line;
+    const bool hasFn = fn.has_value();
+    const bool hasAdr = adr.has_value();
+
+    PhonePlacer phones;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ContentLine& line = lines_[i];
+        const std::string_view name = line.name;
+        if (binary_[i]) {
+            ++card_.binaryValuesLeftOut;
+        } else if (name == "UID") {
+            if (card_.uid.empty()) card_.uid = unescapeText(line.value);
+        } else if (contains(kNotContactText, name)) {
+            continue;
+        } else if (name == "FN" && i == fn) {
+            set(Field::Name, unescapeText(line.value), i);
+        } else if (name == "N") {
+            if (!hasFn && i == n) set(Field::Name, nameFromParts(components(line.value)), i);
+        } else if (name == "TEL") {
+            const Types types(line);
+            std::string number = telNumber(line);
+            if (!number.empty())
+                phones.add(telKind(types), preference(line, types), std::move(number),
+                           labelOf(line, telLabel(types)), i);
+        } else if (name == "EMAIL" && i == email) {
+            set(Field::Email, unescapeText(line.value), i);
+        } else if (name == "URL" && i == url) {
+            set(Field::Website, unescapeText(line.value), i);
+        } else if (name == "NOTE" && i == note) {
+            set(Field::Other, unescapeText(line.value), i);
+        } else if (name == "ADR" && i == adr) {
+            set(Field::Address, addressText(i), i);
+        } else if (name == "ADR") {
+            std::string text = addressLines(components(line.value));
+            for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+                text.replace(at, 2, ", ");
+            extra(line, typedLabel(Types(line), "Address"), text);
+        } else if (name == "LABEL") {
+            // A formatted copy of an ADR; read when the card has no ADR.
+            if (!hasAdr && i == label)
+                set(Field::Address, unescapeText(line.value), i);
+            else if (!hasAdr)
+                extra(line, "Address", unescapeText(line.value));
+        } else if (name == "EMAIL") {
+            extra(line, typedLabel(Types(line), "Email"), unescapeText(line.value));
+        } else if (name == "ORG") {
+            extra(line, "Organization", joinNonEmpty(components(line.value), ", "));
+        } else {
+            extra(line, readableName(name), unescapeText(line.value));
+        }
+    }
+    phones.place(card_, sources_);
+    return std::move(card_);
+}
+
+}  // namespace
+
+Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources) {
+    return CardMapper(lines, sources).map();
+}
+
 VCardReader::VCardReader(std::istream& in) : lexer_(in) {}
-bool VCardReader::next(Card&) { throw std::logic_error("todo"); }
-bool VCardReader::nextLines(std::vector<ContentLine>&) { throw std::logic_error("todo"); }
+
+bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
+    // The lines of the previous card are overwritten in place, so that their
+    // strings keep their memory from card to card.
+    std::size_t count = 0;
+    std::size_t beginLine = 0;
+    try {
+        while (true) {
+            if (count == lines.size()) lines.emplace_back();
+            ContentLine& line = lines[count];
+            if (!lexer_.next(line)) break;
+            const bool begin = std::string_view(line.name) == "BEGIN" &&
+                               text::equalsIgnoreCase(line.value, "VCARD");
+            const bool end =
+                std::string_view(line.name) == "END" && text::equalsIgnoreCase(line.value, "VCARD");
+            if (count == 0) {
+                if (!begin)
+                    throw ReadError(line.lineNumber, 0,
+                                    line.name +
+                                        " stands outside a card; a card begins with "
+                                        "BEGIN:VCARD");
+                ++cardNumber_;
+                beginLine = line.lineNumber;
+            } else if (begin) {
+                throw ReadError(line.lineNumber, cardNumber_,
+                                "a card begins before the card of line " +
+                                    std::to_string(beginLine) + " has ended (END:VCARD missing)");
+            }
+            ++count;
+            if (end) {
+                lines.resize(count);
+                return true;
+            }
+        }
+    } catch (const ReadError& error) {
+        if (error.card() != 0 || count == 0) throw;
+        throw ReadError(error.line(), cardNumber_, error.reason());
+    }
+    lines.resize(count);
+    if (count > 0)
+        throw ReadError(beginLine, cardNumber_,
+                        "the card that begins here has no END:VCARD; the file may be cut short");
+    return false;
+}
+
+bool VCardReader::next(Card& card) {
+    if (!nextLines(lines_)) return false;
+    card = mapCard(lines_);
+    return true;
+}
 
 }  // namespace exchange
