@@ -33,6 +33,10 @@ bool hasUidColumn(const sqlite::Connection& connection);
 // e.g. when two cards already share a UID.
 void addCardIdentity(const sqlite::Connection& connection);
 
+// The SQL script that addCardIdentity() runs, for writers of new books;
+// `addColumn` is false when the table has the column already.
+std::string cardIdentityScript(bool addColumn);
+
 // A UID for a card of a book that has no column "UID" and cannot be written:
 // derived from the book's absolute path and the card's rowid, so that it is
 // the same on every export while the book stays where it is and keeps its

@@ -37,8 +37,7 @@ void CardSearch::stop() {
     sqlite3_interrupt(connection_.handle());
 }
 
-CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from,
-                                    Direction direction) {
+CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Direction direction) {
     stopped_ = false;
     const std::string needle = fold(text);
     const bool forward = direction == Direction::Forward;
