@@ -87,7 +87,8 @@ void exportBare(benchmark::State& state, const fs::path& book, tools::ExportForm
         while (rows.step()) {
             for (int column = 0; column < static_cast<int>(store::kFieldCount); ++column) {
                 const auto* text = sqlite3_column_text(rows.handle(), column);
-                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), column));
+                const auto size =
+                    static_cast<std::size_t>(sqlite3_column_bytes(rows.handle(), column));
                 if (text) written += std::fwrite(text, 1, size, file);
             }
         }
@@ -127,15 +128,17 @@ class OnlyCard {
 public:
     explicit OnlyCard(const fs::path& book) : book_(book) {
         const BareDatabase database(book_);
-        BareStatement insert(database, "INSERT INTO \"Address\" (\"Name\", \"Email\") VALUES "
-                                       "('Quentin Zyxwvut', 'qz@corvello.example')");
+        BareStatement insert(database,
+                             "INSERT INTO \"Address\" (\"Name\", \"Email\") VALUES "
+                             "('Quentin Zyxwvut', 'qz@corvello.example')");
         insert.run();
         std::ofstream discard("/dev/null");
         tools::queryCards(book_, kOneText, discard);
     }
     ~OnlyCard() {
         const BareDatabase database(book_);
-        BareStatement remove(database, "DELETE FROM \"Address\" WHERE \"Name\" = 'Quentin Zyxwvut'");
+        BareStatement remove(database,
+                             "DELETE FROM \"Address\" WHERE \"Name\" = 'Quentin Zyxwvut'");
         remove.run();
         std::ofstream discard("/dev/null");
         tools::queryCards(book_, kOneText, discard);
@@ -220,10 +223,10 @@ void importFloor(benchmark::State& state, const fs::path& book) {
             BareStatement insert(target, insertSql);
             while (rows.step()) {
                 for (int column = 0; column < static_cast<int>(store::kFieldCount); ++column) {
-                    sqlite3_bind_text(insert.handle(), column + 1,
-                                      reinterpret_cast<const char*>(
-                                          sqlite3_column_text(rows.handle(), column)),
-                                      sqlite3_column_bytes(rows.handle(), column), SQLITE_STATIC);
+                    sqlite3_bind_text(
+                        insert.handle(), column + 1,
+                        reinterpret_cast<const char*>(sqlite3_column_text(rows.handle(), column)),
+                        sqlite3_column_bytes(rows.handle(), column), SQLITE_STATIC);
                 }
                 insert.run();
             }

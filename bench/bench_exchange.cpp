@@ -34,8 +34,7 @@ constexpr std::array kOperations = {
 
 constexpr std::array<std::uint64_t, 2> kBookRows = {1'000, 1'000'000};
 
-void registerCase(const std::string& name, Case run, const std::filesystem::path& book,
-                  bool once) {
+void registerCase(const std::string& name, Case run, const std::filesystem::path& book, bool once) {
     auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         try {
             run(state, book);
