@@ -54,10 +54,15 @@ public:
     CsvLayout layout() const { return layout_; }
 
 private:
+    // One row's cells; false at the end of the stream.
     bool readRow(std::vector<std::string>& cells);
+    int get();
+    int peek();
 
     std::istream& in_;
+    std::string pushedBack_;  // bytes read while looking for a byte-order mark
     std::size_t lineNumber_ = 0;
+    std::size_t rowLine_ = 0;  // the line the last row began on
     CsvLayout layout_ = CsvLayout::Corvello;
     std::vector<std::string> header_;
 };

@@ -56,14 +56,17 @@ public:
     bool next(ContentLine& line);
 
 private:
-    bool nextPhysical(std::string& text, std::string& raw);
+    // The next physical line (text without its end, raw with it), read
+    // ahead into pending_; false at the end of the stream.
+    bool peek();
+    void take(std::string& text, std::string& raw);
 
     std::istream& in_;
-    std::size_t lineNumber_ = 0;  // physical lines read so far
+    std::size_t lineNumber_ = 0;  // physical lines taken so far
     bool atStart_ = true;
     bool havePending_ = false;
-    std::string pending_;     // the physical line read ahead, without its end
-    std::string pendingRaw_;  // the same, with its end
+    std::string pending_;
+    std::string pendingRaw_;
 };
 
 // Text unescaping: "\\" "\," "\;" become the character, "\n" and "\N" become

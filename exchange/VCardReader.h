@@ -37,10 +37,8 @@ using FieldSources = std::array<std::optional<std::size_t>, store::kFieldCount>;
 //   the contact and are skipped.
 // - PHOTO, LOGO, SOUND, KEY and any base64 value are counted, not kept.
 // - UID is kept.
-// PREF is read in all its forms (2.1 bare PREF, TYPE=pref, PREF=n). `card` is
-// the card's number, for errors.
-Card mapCard(const std::vector<ContentLine>& lines, std::size_t card,
-             FieldSources* sources = nullptr);
+// PREF is read in all its forms (2.1 bare PREF, TYPE=pref, PREF=n).
+Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources = nullptr);
 
 // Reads the cards of a vCard stream (2.1, 3.0 or 4.0, any number of cards)
 // one at a time.
