@@ -41,10 +41,30 @@ def value_of(line):
     return "" if line is None else line.value
 
 
+def parameter_text(raw):
+    """Decodes a parameter value: RFC 6868 carets, and the backslash escapes
+    that RFC 6350's own LABEL example uses."""
+    escapes = {"^n": "\n", "^'": '"', "^^": "^", "\\n": "\n", "\\N": "\n"}
+    text = ""
+    i = 0
+    while i < len(raw):
+        pair = raw[i:i + 2]
+        if pair in escapes:
+            text += escapes[pair]
+            i += 2
+        elif raw[i] == "\\" and i + 1 < len(raw):
+            text += raw[i + 1]
+            i += 2
+        else:
+            text += raw[i]
+            i += 1
+    return text
+
+
 def address(card):
     adr = first(card, "adr")
     if adr is not None and "LABEL" in adr.params:
-        return adr.params["LABEL"][0]
+        return parameter_text(adr.params["LABEL"][0])
     return value_of(first(card, "label"))
 
 

@@ -205,7 +205,7 @@ TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {
 
     auto ran = run({"import", "broken.vcf", "book.mdb"});
     EXPECT_EQ(ran.exitStatus, 1);
-    EXPECT_NE(ran.err.find("line 7"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("line 8 (card 2)"), std::string::npos) << ran.err;
     EXPECT_NE(ran.err.find("broken.vcf"), std::string::npos) << ran.err;
     EXPECT_EQ(SqlFile(at("book.mdb")).rows(), storetest::cards(2));
 
