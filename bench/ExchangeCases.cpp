@@ -14,6 +14,7 @@
 #include "bench/BareSqlite.h"
 #include "bench/Memory.h"
 #include "store/AddressRecord.h"
+#include "store/CardSearch.h"
 #include "store/Schema.h"
 #include "tools/ExportCards.h"
 #include "tools/ImportCards.h"
@@ -260,6 +261,32 @@ void queryOneFloor(benchmark::State& state, const fs::path& book) {
 void queryNoneFloor(benchmark::State& state, const fs::path& book) {
     const OnlyCard only(book);
     queryBare(state, book, kNoneText);
+}
+
+void findNone(benchmark::State& state, const fs::path& book) {
+    store::CardSearch search(book.string());
+    for (auto _ : state) {
+        const auto result = search.find(kNoneText, 1, store::CardSearch::Direction::Forward);
+        if (result.outcome != store::CardSearch::Result::Outcome::NotFound) {
+            state.SkipWithError("found a card");
+        }
+    }
+}
+
+void findNoneFloor(benchmark::State& state, const fs::path& book) {
+    const BareDatabase database(book);
+    std::string where;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        where += (i > 0 ? " OR " : "") + store::quoted(store::kColumnNames[i]) + " LIKE ?1";
+    }
+    BareStatement scan(database, "SELECT rowid FROM " + store::quoted(store::kTableName) +
+                                     " WHERE " + where + " ORDER BY rowid");
+    const std::string pattern = std::string("%") + kNoneText + "%";
+    scan.bind(1, pattern);
+    for (auto _ : state) {
+        while (scan.step()) benchmark::DoNotOptimize(sqlite3_column_int64(scan.handle(), 0));
+        scan.reset();
+    }
 }
 
 void exportMemory(benchmark::State& state, const fs::path& book) {

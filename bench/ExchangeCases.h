@@ -33,6 +33,12 @@ void queryNone(benchmark::State& state, const std::filesystem::path& book);
 void queryOneFloor(benchmark::State& state, const std::filesystem::path& book);
 void queryNoneFloor(benchmark::State& state, const std::filesystem::path& book);
 
+// The window's Find looking through every card for a text that none holds
+// (store::CardSearch); the floor scans every row with LIKE on all eight
+// fields.
+void findNone(benchmark::State& state, const std::filesystem::path& book);
+void findNoneFloor(benchmark::State& state, const std::filesystem::path& book);
+
 // The memory that an export and an import take (counters, not times).
 void exportMemory(benchmark::State& state, const std::filesystem::path& book);
 void importMemory(benchmark::State& state, const std::filesystem::path& book);

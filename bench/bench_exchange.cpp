@@ -28,6 +28,7 @@ constexpr std::array kOperations = {
     Operation{"ImportVCard", importVCard, importFloor},
     Operation{"QueryOne", queryOne, queryOneFloor},
     Operation{"QueryNone", queryNone, queryNoneFloor},
+    Operation{"FindNone", findNone, findNoneFloor},
     Operation{"ExportMemory", exportMemory, nullptr},
     Operation{"ImportMemory", importMemory, nullptr},
 };
