@@ -1,5 +1,7 @@
 #include "tools/ExportCards.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -44,6 +46,12 @@ fs::path newOutputPath(const fs::path& out) {
         throw FileError(kAction, out,
                         "the folder " + file.parent_path().string() + " does not exist",
                         "Create the folder first, or give a file in a folder that exists.");
+    }
+    if (::access(file.parent_path().c_str(), W_OK) != 0) {
+        throw FileError(kAction, out,
+                        "the folder " + file.parent_path().string() + " cannot be written",
+                        "Choose a folder you may write to, or ask for permission to write to "
+                        "this one.");
     }
     return file;
 }
