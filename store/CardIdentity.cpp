@@ -1,5 +1,7 @@
 #include "store/CardIdentity.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstdio>
 
@@ -12,10 +14,8 @@ namespace {
 constexpr std::string_view kUidIndex = "Address_UID";
 constexpr std::string_view kUidTrigger = "Address_new_UID";
 
-bool schemaHas(const sqlite::Connection& connection, std::string_view type,
-               std::string_view name) {
-    sqlite::Statement find(connection,
-                           "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2");
+bool schemaHas(const sqlite::Connection& connection, std::string_view type, std::string_view name) {
+    sqlite::Statement find(connection, "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2");
     find.bind(1, type);
     find.bind(2, name);
     const bool found = find.step();
@@ -49,18 +49,28 @@ bool hasCardIdentity(const sqlite::Connection& connection) {
            schemaHas(connection, "trigger", kUidTrigger);
 }
 
-void addCardIdentity(const sqlite::Connection& connection) {
+std::string cardIdentityScript(bool addColumn) {
     const std::string table = quoted(kTableName);
     const std::string uid = quoted(kUidColumn);
-    auto run = [&](const std::string& sql) { sqlite::Statement(connection, sql).execute(); };
-    if (!hasUidColumn(connection)) run("ALTER TABLE " + table + " ADD COLUMN " + uid + " TEXT");
-    run("UPDATE " + table + " SET " + uid + " = " + newUidExpression() + " WHERE " + uid +
-        " IS NULL");
-    run("CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) + " ON " + table + " (" + uid +
-        ")");
-    run("CREATE TRIGGER IF NOT EXISTS " + quoted(kUidTrigger) + " AFTER INSERT ON " + table +
-        " WHEN NEW." + uid + " IS NULL BEGIN UPDATE " + table + " SET " + uid + " = " +
-        newUidExpression() + " WHERE rowid = NEW.rowid; END");
+    std::string script;
+    if (addColumn) script += "ALTER TABLE " + table + " ADD COLUMN " + uid + " TEXT; ";
+    // Cards without a UID, and all but the first of cards that share one
+    // (copied by another program while the index was missing), get a new one.
+    script += "UPDATE " + table + " SET " + uid + " = " + newUidExpression() + " WHERE " + uid +
+              " IS NULL OR rowid NOT IN (SELECT min(rowid) FROM " + table + " GROUP BY " + uid +
+              "); ";
+    script += "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) + " ON " + table + " (" +
+              uid + "); ";
+    script += "CREATE TRIGGER IF NOT EXISTS " + quoted(kUidTrigger) + " AFTER INSERT ON " + table +
+              " WHEN NEW." + uid + " IS NULL BEGIN UPDATE " + table + " SET " + uid + " = " +
+              newUidExpression() + " WHERE rowid = NEW.rowid; END";
+    return script;
+}
+
+void addCardIdentity(const sqlite::Connection& connection) {
+    const std::string script = cardIdentityScript(!hasUidColumn(connection));
+    const int code = sqlite3_exec(connection.handle(), script.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) connection.fail(code);
 }
 
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid) {
@@ -75,7 +85,8 @@ std::string derivedUid(std::string_view bookPath, std::int64_t rowid) {
     // Shown as a version 8 (custom) UUID.
     char text[48];
     std::snprintf(text, sizeof text, "urn:uuid:%08x-%04x-8%03x-%04x-%012llx",
-                  static_cast<unsigned>(hash[0] >> 32), static_cast<unsigned>(hash[0] >> 16) & 0xffff,
+                  static_cast<unsigned>(hash[0] >> 32),
+                  static_cast<unsigned>(hash[0] >> 16) & 0xffff,
                   static_cast<unsigned>(hash[0]) & 0xfff,
                   0x8000u | (static_cast<unsigned>(hash[1] >> 48) & 0x3fff),
                   static_cast<unsigned long long>(hash[1] & 0xffffffffffffull));

@@ -29,9 +29,13 @@ bool hasCardIdentity(const sqlite::Connection& connection);
 bool hasUidColumn(const sqlite::Connection& connection);
 
 // Adds what hasCardIdentity() looks for, giving every card without a UID a
-// new one. Runs inside the caller's write transaction. Throws sqlite::Failure,
-// e.g. when two cards already share a UID.
+// new one, as well as every card but the first of those that share a UID.
+// Runs inside the caller's write transaction. Throws sqlite::Failure.
 void addCardIdentity(const sqlite::Connection& connection);
+
+// The SQL script that addCardIdentity() runs, for writers of new books;
+// `addColumn` is false when the table has the column already.
+std::string cardIdentityScript(bool addColumn);
 
 // A UID for a card of a book that has no column "UID" and cannot be written:
 // derived from the book's absolute path and the card's rowid, so that it is

@@ -30,15 +30,18 @@ constexpr unsigned kStopCheckRows = 256;
 
 CardSearch::CardSearch(const std::string& file, const std::string& vfs,
                        std::chrono::milliseconds busyTimeout)
-    : connection_(file, sqlite::Connection::Mode::ReadOnly, busyTimeout, vfs) {}
+    : connection_(file, sqlite::Connection::Mode::ReadOnly, busyTimeout, vfs) {
+    // Reading the file through a memory map spares copying every page of a
+    // search through the whole book.
+    sqlite::Statement(connection_, "PRAGMA mmap_size = 1073741824").execute();
+}
 
 void CardSearch::stop() {
     stopped_ = true;
     sqlite3_interrupt(connection_.handle());
 }
 
-CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from,
-                                    Direction direction) {
+CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Direction direction) {
     stopped_ = false;
     const std::string needle = fold(text);
     const bool forward = direction == Direction::Forward;

@@ -99,12 +99,14 @@ void addSearchIndex(const sqlite::Connection& connection) {
     const std::string folded = quoted(kFolded);
     const std::string search = quoted(kSearch);
     const std::string stale = quoted(kStale);
-    for (const auto trigger : kTriggers) run(connection, "DROP TRIGGER IF EXISTS " + quoted(trigger));
+    for (const auto trigger : kTriggers)
+        run(connection, "DROP TRIGGER IF EXISTS " + quoted(trigger));
     run(connection, "DROP TABLE IF EXISTS " + search);
     run(connection, "DROP TABLE IF EXISTS " + folded);
     run(connection, "DROP TABLE IF EXISTS " + stale);
-    run(connection, "CREATE TABLE " + folded +
-                        " (entry INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, name TEXT, email TEXT)");
+    run(connection,
+        "CREATE TABLE " + folded +
+            " (entry INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, name TEXT, email TEXT)");
     run(connection, "CREATE VIRTUAL TABLE " + search + " USING fts5(name, email, content=" +
                         folded + ", content_rowid=entry, tokenize=trigram, detail=none)");
     run(connection, "CREATE TABLE " + stale + " (uid TEXT PRIMARY KEY) WITHOUT ROWID");
@@ -165,12 +167,13 @@ void catchUpSearchIndex(const sqlite::Connection& connection) {
     sqlite::Statement waiting(connection, "SELECT uid FROM " + quoted(kStale));
     sqlite::Statement old(connection,
                           "SELECT entry, name, email FROM " + folded + " WHERE uid = ?1");
-    sqlite::Statement unindex(connection, "INSERT INTO " + search + " (" + search +
-                                              ", rowid, name, email) VALUES ('delete', ?1, ?2, ?3)");
+    sqlite::Statement unindex(connection,
+                              "INSERT INTO " + search + " (" + search +
+                                  ", rowid, name, email) VALUES ('delete', ?1, ?2, ?3)");
     sqlite::Statement forget(connection, "DELETE FROM " + folded + " WHERE entry = ?1");
-    sqlite::Statement card(connection, "SELECT " + quoted(kColumnNames[index(Field::Name)]) +
-                                           ", " + quoted(kColumnNames[index(Field::Email)]) +
-                                           " FROM " + table + " WHERE " + uid + " = ?1");
+    sqlite::Statement card(connection, "SELECT " + quoted(kColumnNames[index(Field::Name)]) + ", " +
+                                           quoted(kColumnNames[index(Field::Email)]) + " FROM " +
+                                           table + " WHERE " + uid + " = ?1");
     sqlite::Statement remember(connection,
                                "INSERT INTO " + folded + " (uid, name, email) VALUES (?1, ?2, ?3)");
     sqlite::Statement index(connection,

@@ -163,7 +163,7 @@ CardFile readCardFile(std::string_view bytes) {
         throw exchange::ReadError(more.front().lineNumber, 2,
                                   "the file holds more than one vCard; a vdir keeps one per file");
     }
-    const auto card = exchange::mapCard(file.lines, 1, &file.sources);
+    const auto card = exchange::mapCard(file.lines, &file.sources);
     file.fields = card.fields;
     file.uid = card.uid;
     return file;
