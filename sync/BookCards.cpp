@@ -55,15 +55,14 @@ BookCards::BookCards(const sqlite::Connection& connection)
       remove_(connection, "DELETE FROM " + quoted(store::kTableName) + " WHERE " +
                               quoted(store::kUidColumn) + " = ?1") {}
 
-void BookCards::scan(
-    const std::function<void(const std::string& uid, const store::AddressRecord&)>& card) {
-    store::AddressRecord record;
-    std::string uid;
+void BookCards::scan(const std::function<void(std::string_view uid, const FieldHashes&)>& card) {
+    FieldHashes hashes{};
     running(scan_, [&] {
         while (scan_.step()) {
-            uid = scan_.view(0);
-            readRecord(scan_, record);
-            card(uid, record);
+            for (std::size_t i = 0; i < kFieldCount; ++i) {
+                hashes[i] = hashText(scan_.view(static_cast<int>(i) + 1));
+            }
+            card(scan_.view(0), hashes);
         }
     });
 }

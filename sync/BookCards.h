@@ -3,10 +3,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/AddressRecord.h"
 #include "store/AddressTable.h"
 #include "store/Sqlite.h"
+#include "sync/Hash.h"
 
 namespace cardsync {
 
@@ -18,9 +20,10 @@ class BookCards {
 public:
     explicit BookCards(const sqlite::Connection& connection);
 
-    // Calls `card` for every card that has a UID, in book order; the record
-    // is valid during the call only.
-    void scan(const std::function<void(const std::string& uid, const store::AddressRecord&)>& card);
+    // Calls `card` with the UID and the field hashes of every card that has
+    // a UID, in book order; the UID is valid during the call only. The values
+    // themselves are hashed where SQLite holds them, never copied.
+    void scan(const std::function<void(std::string_view uid, const FieldHashes&)>& card);
     std::optional<store::AddressRecord> read(const std::string& uid);
 
     // Write inside the caller's transaction.

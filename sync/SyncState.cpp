@@ -49,8 +49,8 @@ SyncState::SyncState(const sqlite::Connection& connection, std::string folder)
            "BLOB))"),
       remove_(connection, "DELETE FROM \"SyncState\" WHERE \"Folder\" = ?1 AND \"UID\" = ?2") {}
 
-std::unordered_map<std::string, CardState> SyncState::load() {
-    std::unordered_map<std::string, CardState> states;
+TextMap<CardState> SyncState::load() {
+    TextMap<CardState> states;
     states.reserve(1024);
     load_.bind(1, folder_);
     try {

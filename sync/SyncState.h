@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "store/Sqlite.h"
@@ -22,6 +24,16 @@ struct CardState {
     bool settled = false;
 };
 
+// Maps by text that can be searched with a string_view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 // The sync state, in the book's table "SyncState", one row per folder and
 // card UID. It lives in the book so that a card's new values and its new
 // state are committed in one transaction; the folder's resolved path tells
@@ -36,7 +48,7 @@ public:
     SyncState(const sqlite::Connection& connection, std::string folder);
 
     // Every card's state for this folder, by UID.
-    std::unordered_map<std::string, CardState> load();
+    TextMap<CardState> load();
     // Write inside the caller's transaction.
     void put(const std::string& uid, const CardState& state);
     void remove(const std::string& uid);

@@ -113,8 +113,7 @@ private:
         for (std::size_t i = 0; i < entries.size(); ++i) entryByName.emplace(entries[i].name, i);
         std::vector<bool> claimed(entries.size(), false);
         BookCards cards(book_.connection());
-        cards.scan([&](const std::string& uid, const AddressRecord& record) {
-            const auto hashes = hashFields(record);
+        cards.scan([&](std::string_view uid, const FieldHashes& hashes) {
             const auto known = states_.find(uid);
             if (known != states_.end() && known->second.fields == hashes) {
                 const auto file = entryByName.find(known->second.file);
@@ -125,7 +124,7 @@ private:
                     return;
                 }
             }
-            bookHashes_.emplace(uid, hashes);
+            bookHashes_.emplace(std::string(uid), hashes);
         });
         std::vector<const FolderEntry*> unclaimed;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -479,7 +478,7 @@ private:
     SyncBook book_;
     SyncOptions options_;
     std::int64_t started_;
-    std::unordered_map<std::string, CardState> states_;
+    TextMap<CardState> states_;
     std::unordered_map<std::string, FieldHashes> bookHashes_;
     std::unordered_map<std::string, FileSide> files_;
     std::unordered_set<std::string> skipped_;
