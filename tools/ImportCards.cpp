@@ -196,6 +196,78 @@ void importInto(const sqlite::Connection& connection, SourceCards& source, Impor
     while (source.next(card)) writer.write(card, counts);
 }
 
+// Cards of a new book that share a UID came from a file that held the same
+// card more than once. As an existing book would have it, the first is the
+// card, in its place, and each later one updates it.
+void mergeRepeatedUids(const sqlite::Connection& connection, ImportedCards& counts) {
+    const std::string table = store::quoted(store::kTableName);
+    const std::string uid = store::quoted(store::kUidColumn);
+    sqlite::Statement repeated(connection, "SELECT rowid, " + columnList() + ", " + uid + " FROM " +
+                                               table + " WHERE " + uid + " IN (SELECT " + uid +
+                                               " FROM " + table + " GROUP BY " + uid +
+                                               " HAVING count(*) > 1) ORDER BY " + uid + ", rowid");
+    struct Merged {
+        std::int64_t first;
+        store::AddressRecord original;
+        store::AddressRecord last;
+    };
+    std::vector<Merged> merged;
+    std::vector<std::int64_t> later;
+    std::string current;
+    while (repeated.step()) {
+        store::AddressRecord values;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            values.values[i] = repeated.text(static_cast<int>(i) + 1);
+        }
+        const std::string key = repeated.text(static_cast<int>(store::kFieldCount) + 1);
+        if (merged.empty() || key != current) {
+            current = key;
+            merged.push_back({repeated.integer(0), values, values});
+            continue;
+        }
+        --counts.added;
+        ++(values == merged.back().last ? counts.unchanged : counts.updated);
+        merged.back().last = std::move(values);
+        later.push_back(repeated.integer(0));
+    }
+    repeated.reset();
+
+    sqlite::Statement remove(connection, "DELETE FROM " + table + " WHERE rowid = ?1");
+    for (const auto rowid : later) {
+        remove.bind(1, rowid);
+        remove.execute();
+    }
+    std::string sql = "UPDATE " + table + " SET ";
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        sql += (i > 0 ? ", " : "") + store::quoted(store::kColumnNames[i]) + " = ?" +
+               std::to_string(i + 1);
+    }
+    sqlite::Statement update(connection, sql + " WHERE rowid = ?9");
+    for (const auto& card : merged) {
+        if (card.last == card.original) continue;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            update.bind(static_cast<int>(i) + 1, card.last.values[i]);
+        }
+        update.bind(static_cast<int>(store::kFieldCount) + 1, card.first);
+        update.execute();
+    }
+}
+
+// A new book takes the cards without its UID index, which is made once at
+// the end.
+void importIntoEmpty(const sqlite::Connection& connection, SourceCards& source,
+                     ImportedCards& counts) {
+    store::dropUidIndex(connection);
+    importInto(connection, source, counts);
+    try {
+        store::addUidIndex(connection);
+    } catch (const sqlite::Failure& failure) {
+        if (failure.code != SQLITE_CONSTRAINT_UNIQUE) throw;
+        mergeRepeatedUids(connection, counts);
+        store::addUidIndex(connection);
+    }
+}
+
 ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
     ImportedCards counts;
     counts.madeBook = true;
@@ -203,15 +275,18 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
     TemporaryFile temporary(counts.book);
     writeAddressBook(temporary.path(), counts.book, [](NewCard&) { return false; });
     try {
-        // The new file counts only once complete, as when it is made.
+        // The new file counts only once complete, as when it is made, so it
+        // needs no journal on the disk and no syncs. The journal in memory
+        // holds next to nothing (the file starts empty) but lets a failed
+        // statement be undone.
         sqlite::Connection connection(temporary.path().string(),
                                       sqlite::Connection::Mode::ReadWrite,
                                       std::chrono::milliseconds(0), "");
-        sqlite::Statement(connection, "PRAGMA journal_mode = OFF").execute();
+        sqlite::Statement(connection, "PRAGMA journal_mode = MEMORY").execute();
         sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
         sqlite::Transaction::Statements statements(connection);
         sqlite::Transaction transaction(statements);
-        importInto(connection, source, counts);
+        importIntoEmpty(connection, source, counts);
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw BookError::fromSqlite(counts.book, failure.code, failure.message);
