@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "tools/ImportCards.h"
+
 namespace tools {
 
 struct Imported {
@@ -18,5 +20,11 @@ struct Imported {
 // file is never overwritten. The Access book is only read. Throws
 // legacy::LegacyError or BookError.
 Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file);
+
+// Adds every card of the Access book `legacy` to the existing address book
+// `book`, in one transaction, after reading the Access book whole. Throws
+// legacy::LegacyError or store::StoreError.
+ImportedCards importLegacyInto(const std::filesystem::path& legacy,
+                               const std::filesystem::path& book);
 
 }  // namespace tools

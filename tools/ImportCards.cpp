@@ -190,10 +190,14 @@ private:
     std::optional<exchange::CsvReader> csv_;
 };
 
-void importInto(const sqlite::Connection& connection, SourceCards& source, ImportedCards& counts) {
+void importInto(const sqlite::Connection& connection, const NextCard& next, ImportedCards& counts) {
     CardWriter writer(connection);
     exchange::Card card;
-    while (source.next(card)) writer.write(card, counts);
+    while (next(card)) writer.write(card, counts);
+}
+
+NextCard from(SourceCards& source) {
+    return [&source](exchange::Card& card) { return source.next(card); };
 }
 
 // Cards of a new book that share a UID came from a file that held the same
@@ -258,7 +262,7 @@ void mergeRepeatedUids(const sqlite::Connection& connection, ImportedCards& coun
 void importIntoEmpty(const sqlite::Connection& connection, SourceCards& source,
                      ImportedCards& counts) {
     store::dropUidIndex(connection);
-    importInto(connection, source, counts);
+    importInto(connection, from(source), counts);
     try {
         store::addUidIndex(connection);
     } catch (const sqlite::Failure& failure) {
@@ -295,22 +299,22 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
     return counts;
 }
 
-ImportedCards importIntoExistingBook(const fs::path& file, SourceCards& source) {
+}  // namespace
+
+ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
     const ExistingBook book(file, ExistingBook::Use::Write, store::StoreError::Operation::Add);
     ImportedCards counts;
     counts.book = book.path();
     try {
         sqlite::Transaction::Statements statements(book.connection());
         sqlite::Transaction transaction(statements);
-        importInto(book.connection(), source, counts);
+        importInto(book.connection(), next, counts);
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw book.error(failure);
     }
     return counts;
 }
-
-}  // namespace
 
 exchange::SourceKind sourceKind(const fs::path& source) {
     std::error_code error;
@@ -341,7 +345,7 @@ exchange::SourceKind sourceKind(const fs::path& source) {
 ImportedCards importCards(const fs::path& source, const fs::path& book) {
     SourceCards cards(source, sourceKind(source));
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importIntoExistingBook(book, cards);
+    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, from(cards));
     return importIntoNewBook(book, cards);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
+#include "exchange/Card.h"
 #include "exchange/Sniff.h"
 
 namespace tools {
@@ -16,6 +18,15 @@ struct ImportedCards {
     // Pictures, logos, sounds and keys, which have no place in a card.
     std::size_t binaryValuesLeftOut = 0;
 };
+
+// Gives the cards to import, one per call: fills `card` and returns true, or
+// returns false when there are no more.
+using NextCard = std::function<bool(exchange::Card& card)>;
+
+// Imports the cards that `next` gives into the existing book `book`, in one
+// transaction, matching them to its cards by UID as importCards() does.
+// Throws store::StoreError, or what `next` throws (nothing is changed then).
+ImportedCards importCardsInto(const std::filesystem::path& book, const NextCard& next);
 
 // What `source` holds, told by its content. Throws FileError when it is
 // missing, cannot be read, or is none of the kinds that can be imported.

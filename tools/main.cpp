@@ -2,8 +2,10 @@
 // sample cards, or with the cards of an Access address book; imports and
 // exports vCard and CSV files; answers mail programs' address queries.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -60,8 +62,7 @@ int run(const tools::CreateBook& create) {
     return kFailed;
 }
 
-int importCards(const tools::ImportBook& import) {
-    const auto imported = tools::importCards(import.legacy, import.file);
+void report(const tools::ImportBook& import, const tools::ImportedCards& imported) {
     std::cout << "Imported \"" << import.legacy.string() << "\" into "
               << (imported.madeBook ? "the new" : "the") << " address book \""
               << imported.book.string() << "\": " << imported.added << " added, "
@@ -70,13 +71,20 @@ int importCards(const tools::ImportBook& import) {
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
     }
-    return 0;
 }
 
 int run(const tools::ImportBook& import) {
     try {
+        std::error_code ignored;
+        const bool bookExists =
+            std::filesystem::exists(std::filesystem::symlink_status(import.file, ignored));
         if (tools::sourceKind(import.legacy) != exchange::SourceKind::Access) {
-            return importCards(import);
+            report(import, tools::importCards(import.legacy, import.file));
+            return 0;
+        }
+        if (bookExists) {
+            report(import, tools::importLegacyInto(import.legacy, import.file));
+            return 0;
         }
         const auto imported = tools::importAddressBook(import.legacy, import.file);
         std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")

@@ -220,6 +220,17 @@ TEST_F(CommandTest, ImportsAVCardThatVobjectWrote) {
     EXPECT_EQ(uids(at("book.mdb")), std::vector<std::string>{"written-by-vobject-1"});
 }
 
+TEST_F(CommandTest, AnAccessBookGoesIntoAnExistingBookToo) {
+    storetest::makeBook(at("book.mdb"), storetest::cards(2));
+    const auto ran = run({"import", JET_FIXTURES "/address_jet4_text.mdb", "book.mdb"});
+    ASSERT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_NE(ran.out.find("6 added, 0 updated, 0 unchanged"), std::string::npos) << ran.out;
+    const auto rows = SqlFile(at("book.mdb")).rows();
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], storetest::card(0));
+    EXPECT_EQ(rows[2][Field::Name], "Ada Example");
+}
+
 TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {
     writeFile(at("broken.vcf"),
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nEND:VCARD\r\n"
