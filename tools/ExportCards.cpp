@@ -17,6 +17,7 @@
 #include "store/Schema.h"
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
+#include "tools/Quoted.h"
 #include "tools/TemporaryFile.h"
 
 namespace tools {
@@ -44,14 +45,15 @@ fs::path newOutputPath(const fs::path& out) {
     }
     if (!fs::is_directory(file.parent_path(), error)) {
         throw FileError(kAction, out,
-                        "the folder " + file.parent_path().string() + " does not exist",
+                        "the folder " + inQuotes(file.parent_path().string()) + " does not exist",
                         "Create the folder first, or give a file in a folder that exists.");
     }
     if (::access(file.parent_path().c_str(), W_OK) != 0) {
-        throw FileError(kAction, out,
-                        "the folder " + file.parent_path().string() + " cannot be written",
-                        "Choose a folder you may write to, or ask for permission to write to "
-                        "this one.");
+        throw FileError(
+            kAction, out,
+            "the folder " + inQuotes(file.parent_path().string()) + " cannot be written",
+            "Choose a folder you may write to, or ask for permission to write to "
+            "this one.");
     }
     return file;
 }
