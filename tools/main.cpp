@@ -19,7 +19,9 @@
 #include "tools/ImportAddressBook.h"
 #include "tools/ImportCards.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/Progress.h"
 #include "tools/QueryCards.h"
+#include "tools/Quoted.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ int run(const tools::UsageError& error) {
 
 int run(const tools::CreateBook& create) {
     try {
-        const auto book = tools::makeAddressBook(create.file, create.sampleCount);
+        tools::Progress progress("Making " + tools::inQuotes(create.file.string()), 0);
+        const auto book = tools::makeAddressBook(create.file, create.sampleCount, &progress);
+        progress.finish();
         if (create.sampleCount == 0) {
             std::cout << "Made the empty address book \"" << book.string() << "\".\n";
         } else {
@@ -86,7 +90,9 @@ int run(const tools::ImportBook& import) {
             report(import, tools::importLegacyInto(import.legacy, import.file));
             return 0;
         }
-        const auto imported = tools::importAddressBook(import.legacy, import.file);
+        tools::Progress progress("Writing " + tools::inQuotes(import.file.string()), 0);
+        const auto imported = tools::importAddressBook(import.legacy, import.file, &progress);
+        progress.finish();
         std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")
                   << " from \"" << import.legacy.string() << "\" into the new address book \""
                   << imported.book.string() << "\".\n";
