@@ -17,6 +17,7 @@
 #include "store/Schema.h"
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
+#include "tools/Progress.h"
 #include "tools/Quoted.h"
 #include "tools/TemporaryFile.h"
 
@@ -61,8 +62,9 @@ fs::path newOutputPath(const fs::path& out) {
 // Streams the book's cards, in rowid order, to a writer.
 class CardReader {
 public:
-    explicit CardReader(const ExistingBook& book)
+    CardReader(const ExistingBook& book, Progress* progress)
         : book_(book),
+          progress_(progress),
           hasUid_(store::hasUidColumn(book.connection())),
           rows_(book.connection(), selectAll(hasUid_)) {}
 
@@ -86,6 +88,7 @@ public:
                 }
                 write(card);
                 ++count;
+                if (progress_) progress_->advance(count);
             }
         } catch (const sqlite::Failure& failure) {
             rows_.reset();
@@ -106,6 +109,7 @@ private:
     }
 
     const ExistingBook& book_;
+    Progress* progress_;
     bool hasUid_;
     sqlite::Statement rows_;
     bool derived_ = false;
@@ -132,9 +136,9 @@ std::optional<ExportFormat> formatOf(const fs::path& out) {
 }
 
 Exported exportCards(const fs::path& book, const fs::path& out, ExportFormat format,
-                     std::ostream& standardOutput) {
+                     std::ostream& standardOutput, Progress* progress) {
     const ExistingBook source(book, ExistingBook::Use::Read, store::StoreError::Operation::Read);
-    CardReader reader(source);
+    CardReader reader(source, progress);
     Exported exported;
     if (out == "-") {
         exported.cards = writeCards(reader, format, standardOutput);

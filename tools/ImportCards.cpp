@@ -21,6 +21,7 @@
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/Progress.h"
 #include "tools/TemporaryFile.h"
 
 namespace tools {
@@ -144,7 +145,8 @@ private:
 // source and the line or card.
 class SourceCards {
 public:
-    SourceCards(const fs::path& file, exchange::SourceKind kind) : file_(file) {
+    SourceCards(const fs::path& file, exchange::SourceKind kind, Progress* progress)
+        : file_(file), progress_(progress) {
         stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         stream_.open(file, std::ios::binary);
         if (!stream_) {
@@ -166,6 +168,7 @@ public:
             card = exchange::Card{};
             more = vcards_ ? vcards_->next(card) : csv_->next(card);
         });
+        if (more && progress_) progress_->advance(++read_);
         if (!more && stream_.bad()) {
             throw FileError(kAction, file_, "reading the file failed",
                             "Check the disk that holds the file, then try again.");
@@ -184,6 +187,8 @@ private:
     }
 
     fs::path file_;
+    Progress* progress_;
+    std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
     std::optional<exchange::VCardReader> vcards_;
@@ -342,8 +347,8 @@ exchange::SourceKind sourceKind(const fs::path& source) {
     return kind;
 }
 
-ImportedCards importCards(const fs::path& source, const fs::path& book) {
-    SourceCards cards(source, sourceKind(source));
+ImportedCards importCards(const fs::path& source, const fs::path& book, Progress* progress) {
+    SourceCards cards(source, sourceKind(source), progress);
     std::error_code error;
     if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, from(cards));
     return importIntoNewBook(book, cards);

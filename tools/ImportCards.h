@@ -9,6 +9,8 @@
 
 namespace tools {
 
+class Progress;
+
 struct ImportedCards {
     std::filesystem::path book;
     bool madeBook = false;
@@ -40,6 +42,8 @@ exchange::SourceKind sourceKind(const std::filesystem::path& source);
 // complete), and a source that cannot be read whole changes nothing. Throws
 // FileError (the source, naming the line or card), store::StoreError (an
 // existing book) or BookError (a new book).
-ImportedCards importCards(const std::filesystem::path& source, const std::filesystem::path& book);
+// The cards read so far are shown on `progress` if given.
+ImportedCards importCards(const std::filesystem::path& source, const std::filesystem::path& book,
+                          Progress* progress = nullptr);
 
 }  // namespace tools

@@ -83,7 +83,10 @@ int run(const tools::ImportBook& import) {
         const bool bookExists =
             std::filesystem::exists(std::filesystem::symlink_status(import.file, ignored));
         if (tools::sourceKind(import.legacy) != exchange::SourceKind::Access) {
-            report(import, tools::importCards(import.legacy, import.file));
+            tools::Progress progress("Reading " + tools::inQuotes(import.legacy.string()), 0);
+            const auto imported = tools::importCards(import.legacy, import.file, &progress);
+            progress.finish();
+            report(import, imported);
             return 0;
         }
         if (bookExists) {
@@ -114,8 +117,10 @@ int run(const tools::ImportBook& import) {
 
 int run(const tools::ExportBook& command) {
     try {
+        tools::Progress progress("Exporting " + tools::inQuotes(command.book.string()), 0);
         const auto exported =
-            tools::exportCards(command.book, command.out, command.format, std::cout);
+            tools::exportCards(command.book, command.out, command.format, std::cout, &progress);
+        progress.finish();
         // With the cards on standard output, the report goes to standard error.
         std::ostream& report = command.out == "-" ? std::cerr : std::cout;
         report << "Exported " << exported.cards << (exported.cards == 1 ? " card" : " cards")
