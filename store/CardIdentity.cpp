@@ -73,6 +73,16 @@ void addCardIdentity(const sqlite::Connection& connection) {
     if (code != SQLITE_OK) connection.fail(code);
 }
 
+void dropUidIndex(const sqlite::Connection& connection) {
+    sqlite::Statement(connection, "DROP INDEX IF EXISTS " + quoted(kUidIndex)).execute();
+}
+
+void addUidIndex(const sqlite::Connection& connection) {
+    sqlite::Statement(connection, "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) +
+                                      " ON " + quoted(kTableName) + " (" + quoted(kUidColumn) + ")")
+        .execute();
+}
+
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid) {
     // Two 64-bit FNV-1a hashes with different offsets make 128 bits.
     std::array<std::uint64_t, 2> hash = {0xcbf29ce484222325ull, 0x6c62272e07bb0142ull};
