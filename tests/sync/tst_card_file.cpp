@@ -140,6 +140,20 @@ TEST(CardFileTest, FieldWithoutLineGetsOneBeforeEnd) {
     EXPECT_TRUE(patched.starts_with(kPhoneCard.substr(0, kPhoneCard.size() - 11))) << patched;
 }
 
+TEST(CardFileTest, VersionFourCardGetsVersionFourLines) {
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dana\r\nTEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"
+        "END:VCARD\r\n";
+    const auto file = cardsync::readCardFile(card);
+    AddressRecord values = file.fields;
+    values[Field::Work] = "+1 555 0199";
+    values[Field::Address] = "1 Main St\r\nSpringfield";
+    const auto patched = cardsync::patchCardFile(file, values);
+    EXPECT_EQ(cardsync::readCardFile(patched).fields, values) << patched;
+    EXPECT_NE(patched.find("TEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"), std::string::npos);
+    EXPECT_EQ(patched.find("LABEL:"), std::string::npos) << "4.0 keeps the label in ADR";
+}
+
 TEST(CardFileTest, QuotedPrintableLineIsRewrittenAsPlainText) {
     const std::string card =
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ott;Anna\r\nFN:Anna Ott\r\n"

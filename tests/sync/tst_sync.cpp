@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                                [](Pair& p) { p.write("ann", p.read("ann")); },
                                {{"Ann", "1"}, {"Bob", "2"}},
                                true},
+                    ChangeCase{"a new file without a UID comes in under its file name",
+                               [](Pair& p) {
+                                   p.write("carl",
+                                           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Carl\r\n"
+                                           "TEL;TYPE=work:3\r\nEND:VCARD\r\n");
+                               },
+                               {{"Ann", "1"}, {"Bob", "2"}, {"Carl", "3"}},
+                               true},
                     ChangeCase{"a temporary file left by a killed sync is removed",
                                [](Pair& p) {
                                    std::ofstream(p.vdir() / ".corvello-sync-1-0.tmp")
