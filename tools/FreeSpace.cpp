@@ -15,8 +15,9 @@ constexpr std::uint64_t kEmptyBook = 16 * 1024;
 // rather than less.
 constexpr std::uint64_t kSampleCardBytes = 160;
 // Per card: SQLite's record header and rowid, its place in the B-tree, and
-// the pages' free room.
-constexpr std::uint64_t kCardOverhead = 40;
+// the pages' free room (40 bytes); its UID, in its row and in the UID index
+// (110 bytes).
+constexpr std::uint64_t kCardOverhead = 150;
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b

@@ -31,4 +31,19 @@ Imported importAddressBook(const std::filesystem::path& legacy, const std::files
     return {book, cards.size()};
 }
 
+ImportedCards importLegacyInto(const std::filesystem::path& legacy,
+                               const std::filesystem::path& book) {
+    const auto cards = legacy::readLegacyBook(legacy, legacy::readTimeLimit(legacy));
+    std::size_t next = 0;
+    return importCardsInto(book, [&](exchange::Card& card) {
+        if (next == cards.size()) return false;
+        const auto& values = cards[next++];
+        card = exchange::Card{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i]) card.fields.values[i] = *values[i];
+        }
+        return true;
+    });
+}
+
 }  // namespace tools

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "tools/ImportCards.h"
+
 namespace tools {
 
 class Progress;
@@ -22,5 +24,11 @@ struct Imported {
 // given. Throws legacy::LegacyError or BookError.
 Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file,
                            Progress* progress = nullptr);
+
+// Adds every card of the Access book `legacy` to the existing address book
+// `book`, in one transaction, after reading the Access book whole. Throws
+// legacy::LegacyError or store::StoreError.
+ImportedCards importLegacyInto(const std::filesystem::path& legacy,
+                               const std::filesystem::path& book);
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "store/AddressRecord.h"
+#include "store/CardIdentity.h"
 #include "store/Schema.h"
 #include "store/Sqlite.h"
 #include "tools/BookError.h"
@@ -21,14 +22,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each card gets its UID in the INSERT itself rather than from the trigger:
+// one write per card instead of two.
+std::string insertCardWithUid() {
+    std::string values;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO " + store::quoted(store::kTableName) + " (" + store::columnList() + ", " +
+           store::quoted(store::kUidColumn) + ") VALUES (" + values + ", " +
+           store::newUidExpression() + ")";
+}
+
 // The file counts only once it is complete and synced, so SQLite need not
 // journal or sync while writing it.
 void writeBook(const fs::path& file, const CardSource& cards) {
     sqlite::Connection book(file.string(), sqlite::Connection::Mode::Create);
     book.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
     book.execute(store::createAddressTable());
+    book.execute(store::cardIdentityScript(true));
     {
-        sqlite::Statement insert(book, store::insertCard(store::kTableName));
+        sqlite::Statement insert(book, insertCardWithUid());
         NewCard card;
         while (cards(card)) {
             for (std::size_t column = 0; column < store::kFieldCount; ++column) {
@@ -45,6 +59,18 @@ void writeBook(const fs::path& file, const CardSource& cards) {
     book.execute("COMMIT");
     book.close();
 }
+
+}  // namespace
+
+void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
+    try {
+        writeBook(file, cards);
+    } catch (const sqlite::Failure& failure) {
+        throw BookError::fromSqlite(book, failure.code, failure.message);
+    }
+}
+
+namespace {
 
 void requireNew(const fs::path& book) {
     std::error_code error;
@@ -89,11 +115,7 @@ fs::path newBookPath(const fs::path& file) {
 fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
     const fs::path book = newBookPath(file);
     TemporaryFile temporary(book);
-    try {
-        writeBook(temporary.path(), cards);
-    } catch (const sqlite::Failure& failure) {
-        throw BookError::fromSqlite(book, failure.code, failure.message);
-    }
+    writeAddressBook(temporary.path(), book, cards);
     temporary.publish();
     return book;
 }

@@ -142,7 +142,7 @@ TEST(Create, RefusesABookTheDiskCannotHold) {
     ASSERT_TRUE(WIFEXITED(ended.status)) << "still running after 5 seconds";
     EXPECT_EQ(WEXITSTATUS(ended.status), kFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_NE(ended.err.find("Address.mdb\": 99999999999 cards need about 20.0 TB, but the "
+    EXPECT_NE(ended.err.find("Address.mdb\": 99999999999 cards need about 31.0 TB, but the "
                              "folder's disk has only "),
               std::string::npos)
         << ended.err;
