@@ -18,6 +18,7 @@ Form1::Form1() : datAddress(this) {
     setupMenu();
     fitClientArea();
     setupFocusHints();
+    setupShortcuts();
     bindFields();
     openAddressBook();
 }
@@ -93,6 +94,10 @@ void Form1::report(const store::StoreError& error) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (keepsPageKey(watched, event)) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (const auto handler = gotFocusHandlers_.value(watched)) (this->*handler)();
     }

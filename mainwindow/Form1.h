@@ -73,6 +73,10 @@ private:
     void setupMenu();
     void fitClientArea();
     void setupFocusHints();
+    void setupShortcuts();
+    // True for Page Up or Page Down about to reach a multi-line field, which
+    // scrolls its text with them rather than letting them move the card.
+    bool keepsPageKey(QObject* watched, QEvent* event) const;
     void bindFields();
     void openAddressBook();
     // Runs a command; a store failure is reported here and nowhere else.
