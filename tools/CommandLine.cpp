@@ -77,6 +77,7 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     if (arguments.empty()) return NoCommand{};
     const std::string_view command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
+    if (command == "--version") return ShowVersion{};
     if (command == "create") return parseCreate(arguments);
     if (command == "import") return parseImport(arguments);
     return UsageError{"unknown command " + inQuotes(command)};
@@ -85,7 +86,7 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
 std::string_view usage() {
     return R"(Usage: corvello-db create [FILE] [--sample N]
        corvello-db import ACCESS-BOOK [FILE]
-       corvello-db --help
+       corvello-db --help | --version
 
 Makes address books for Corvello.
 
@@ -105,6 +106,7 @@ Options:
                  postal addresses, telephone numbers, e-mail addresses, web
                  sites and notes. The same N always gives the same cards.
   -h, --help     Show this help.
+  --version      Show the version.
 
 Exit status: 0 when the book was made, 1 when it could not be made, 2 when the
 command line is wrong.

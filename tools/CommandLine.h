@@ -11,6 +11,7 @@ namespace tools {
 
 // What corvello-db was asked to do.
 struct ShowHelp {};
+struct ShowVersion {};
 struct NoCommand {};
 struct CreateBook {
     std::filesystem::path file;
@@ -23,7 +24,7 @@ struct ImportBook {
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, UsageError>;
+using Command = std::variant<ShowHelp, ShowVersion, NoCommand, CreateBook, ImportBook, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);
