@@ -4,7 +4,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to the installed corvello.desktop.
+    QGuiApplication::setDesktopFileName("corvello");
     auto* form = new Form1;  // deletes itself when closed
+    form->openBook();
     form->show();
     return QApplication::exec();
 }

@@ -44,12 +44,15 @@ void setReadOnly(QWidget* field, bool readOnly) {
 
 }  // namespace
 
-DataControl::DataControl(QObject* parent) : QObject(parent) {}
+DataControl::DataControl(QObject* parent, Report report)
+    : QObject(parent), report_(std::move(report)) {}
 
 void DataControl::bind(QWidget* field, store::Field column) {
     const std::size_t binding = bindings_.size();
     bindings_.push_back({field, column});
     dirty_.push_back(false);
+    // Nothing to edit until a book is open.
+    setReadOnly(field, true);
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textEdited, this, [this, binding] { edited(binding); });
     } else {
@@ -74,8 +77,14 @@ void DataControl::edited(std::size_t binding) {
     if (showing_) return;
     dirty_[binding] = true;
     // Typing where no card is current starts a new card at once, so that the
-    // record set knows there is something to save.
-    if (!source_.Recordset().hasCurrentCard()) Validate();
+    // record set knows there is something to save. The text stays in the
+    // field when that fails.
+    if (source_.Recordset().hasCurrentCard()) return;
+    try {
+        Validate();
+    } catch (const std::exception& error) {
+        report_(error);
+    }
 }
 
 void DataControl::Validate() {

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "store/DataSource.h"
@@ -15,9 +17,12 @@ class QWidget;
 // before it saves. Line breaks are LF on screen and CR LF in the book.
 class DataControl : public QObject, private store::RecordsetListener {
 public:
-    explicit DataControl(QObject* parent);
+    // `report` tells the user of a failure while handing typed text over.
+    using Report = std::function<void(const std::exception&)>;
+    DataControl(QObject* parent, Report report);
 
-    // Binds a QLineEdit or QPlainTextEdit to a column.
+    // Binds a QLineEdit or QPlainTextEdit to a column; it is read-only until
+    // a book is open.
     void bind(QWidget* field, store::Field column);
     // Opens the book; throws store::StoreError and then stays closed, its
     // fields read-only and empty.
@@ -43,6 +48,7 @@ private:
     void edited(std::size_t binding);
     void setFieldsReadOnly(bool readOnly);
 
+    Report report_;
     store::DataSource source_;
     std::vector<Binding> bindings_;
     // Fields typed into since the card was shown, not yet handed over.

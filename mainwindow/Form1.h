@@ -2,8 +2,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "mainwindow/DataControl.h"
+#include "store/StoreError.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,19 +20,21 @@ class Form3;
 class Line;
 class SimpleStatusBar;
 
-namespace store {
-class StoreError;
-}
-
-// The main window: one contact card at a time, bound to the address book
-// "Address.mdb" in the current folder, with the record buttons, the focus
-// hints in the status line and the menu bar.
+// The main window: one contact card at a time, bound to an address book,
+// with the record buttons, the focus hints in the status line and the menu
+// bar. Constructing it reads no file and asks nothing; openBook() does.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
     Form1();
     ~Form1() override;
+
+    // Opens the address book `file`, once, before the window is shown. An
+    // Access book is offered for conversion first (modal questions); a book
+    // that cannot be opened leaves the fields empty and read-only, and the
+    // reason is shown once the window is on screen.
+    void openBook(const std::filesystem::path& file = store::kFileName);
 
     // Record commands.
     void cmdFirst_Click();
@@ -78,12 +84,17 @@ private:
     // scrolls its text with them rather than letting them move the card.
     bool keepsPageKey(QObject* watched, QEvent* event) const;
     void bindFields();
-    void openAddressBook();
-    // Runs a command; a store failure is reported here and nowhere else.
+    // Runs a command for Qt: no exception leaves it. A failure is reported
+    // here and nowhere else; a card deleted by another program is resolved
+    // with the user and the command run again.
     void run(void (Form1::*command)());
-    void report(const store::StoreError& error);
+    // Runs one step and reports its failure, except that the card deleted by
+    // another program is handed back, for the caller to resolve.
+    std::optional<store::StoreError> attempt(const std::function<void()>& step);
+    void report(const std::exception& error);
     // Another program deleted the card being saved: the user keeps its text
-    // as a new card or lets it go. False when the user cancels.
+    // as a new card or lets it go. False when the user cancels, or when that
+    // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
     bool saveBeforeClosing();

@@ -1,5 +1,4 @@
 // The card's controls, their geometry in twips, fonts and tab order.
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -77,8 +76,6 @@ Line* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
 void Form1::setupControls() {
     setWindowTitle("Corvello!");
     setWindowIcon(resources::windowIcon());
-    // Lets the desktop match the window to the installed corvello.desktop.
-    QGuiApplication::setDesktopFileName("corvello");
     setFont(resources::font("MS Sans Serif", 8.25));
     forms::moveToStoredPosition(this, 2295, 1530);
 

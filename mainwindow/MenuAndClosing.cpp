@@ -40,31 +40,36 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 bool Form1::saveBeforeClosing() {
     for (;;) {
+        std::optional<store::StoreError> failure;
         try {
             datAddress.close(store::DataSource::Unsaved::Save);
             return true;
         } catch (const store::StoreError& error) {
-            // Retrying cannot bring back a card that another program deleted:
-            // the user keeps its text as a new card or lets it go.
-            if (error.kind() == store::StoreError::Kind::CardDeleted) {
-                if (resolveDeletedCard(error)) continue;
+            failure = error;
+        } catch (const std::exception& error) {
+            report(error);
+            return false;
+        }
+        // Retrying cannot bring back a card that another program deleted:
+        // the user keeps its text as a new card or lets it go.
+        if (failure->kind() == store::StoreError::Kind::CardDeleted) {
+            if (resolveDeletedCard(*failure)) continue;
+            return false;
+        }
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(failure->what()),
+                        QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setInformativeText(
+            tr("Retry saving, discard the changes to this card and close, "
+               "or cancel to keep the window open?"));
+        box.setDefaultButton(QMessageBox::Retry);
+        switch (box.exec()) {
+            case QMessageBox::Retry:
+                continue;
+            case QMessageBox::Discard:
+                datAddress.close(store::DataSource::Unsaved::Discard);
+                return true;
+            default:
                 return false;
-            }
-            QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
-                            QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
-            box.setInformativeText(
-                tr("Retry saving, discard the changes to this card and close, "
-                   "or cancel to keep the window open?"));
-            box.setDefaultButton(QMessageBox::Retry);
-            switch (box.exec()) {
-                case QMessageBox::Retry:
-                    continue;
-                case QMessageBox::Discard:
-                    datAddress.close(store::DataSource::Unsaved::Discard);
-                    return true;
-                default:
-                    return false;
-            }
         }
     }
 }

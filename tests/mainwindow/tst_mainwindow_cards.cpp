@@ -1,7 +1,9 @@
 // The main window as the user pages, edits, adds, deletes and closes: what the
 // fields show and what reaches the book.
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
@@ -30,6 +32,7 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void opensOnlyTheBookItIsGiven();
     void recordCommands_data();
     void recordCommands();
     void editThenMoveSaves_data();
@@ -85,6 +88,29 @@ void TestCards::startUp() {
 // Then a Delete probes the record set's flags: it deletes the shown card
 // exactly when the cursor rests on it (neither BOF nor EOF), and does nothing
 // when both flags are true.
+// Constructing the window reads no book; openBook opens the one it names,
+// wherever it is, and the book in the current folder stays untouched.
+void TestCards::opensOnlyTheBookItIsGiven() {
+    makeBook(folder_->book(), 2);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Other.mdb");
+    makeBook(other, {sampleCard(7)});
+
+    Form1 form;
+    QList<QWidget*> fields;
+    for (const QString& name : MainWindow::fields()) fields.append(form.findChild<QWidget*>(name));
+    for (QWidget* field : fields) {
+        QVERIFY(field->property("readOnly").toBool());
+        QCOMPARE(field->property(qobject_cast<QLineEdit*>(field) ? "text" : "plainText"), "");
+    }
+
+    form.openBook(other.toStdString());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.findChild<QLineEdit*>("txtName")->text(), "Card 7");
+    QVERIFY(!fields.front()->property("readOnly").toBool());
+}
+
 void TestCards::recordCommands_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("clicks");

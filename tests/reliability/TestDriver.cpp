@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
     const QString text = QString::fromLocal8Bit(argv[2]);
     mwtest::MessageBoxes boxes;
     auto* form = new Form1;  // deletes itself when closed
+    form->openBook();
     form->show();
 
     QSocketNotifier input(0, QSocketNotifier::Read);

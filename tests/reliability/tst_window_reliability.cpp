@@ -57,6 +57,8 @@ private slots:
     void writerHoldsTheLockPastTheTimeout();
     void cardDeletedByTheOtherProgram_data();
     void cardDeletedByTheOtherProgram();
+    void discardingTheDeletedCardFails_data();
+    void discardingTheDeletedCardFails();
     void twoProgramProcessesEditOneCard();
 
 private:
@@ -205,6 +207,43 @@ void TestWindowReliability::cardDeletedByTheOtherProgram() {
     }
     QCOMPARE(readNames(folder_->book()), names);
     QCOMPARE(boxes_->seen().size(), 2);
+}
+
+void TestWindowReliability::discardingTheDeletedCardFails_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Next") << "cmdNext";
+    QTest::newRow("Exit") << "cmdExit";
+}
+
+// The other program deletes the card the user is typing into, then holds the
+// book locked while the user answers Discard: the user is told the book is
+// busy, the window stays with the text, and the card can still be kept.
+void TestWindowReliability::discardingTheDeletedCardFails() {
+    QFETCH(QString, leave);
+    const QString book = folder_->book();
+    makeBook(book, 3);
+    MainWindow window;
+    window.type("txtName", "Typed");
+    makeDatabase(book, R"(DELETE FROM "Address" WHERE "Name" = 'Card 1')");
+
+    std::optional<ExclusiveLock> lock;
+    boxes_->answer([&](const MessageBoxes::Box& box) {
+        if (!box.text.contains("Another program deleted this card")) return QMessageBox::Ok;
+        lock.emplace(book);
+        return QMessageBox::Discard;
+    });
+    window.click(leave);
+    QTRY_COMPARE(boxes_->seen().size(), 2);
+    const QString told = boxes_->seen().last().text;
+    QVERIFY2(told.contains("locked by another program"), qPrintable(told));
+    QVERIFY(!window.gone());
+    QCOMPARE(window.shown("txtName"), "Typed");
+
+    lock.reset();
+    boxes_->answerWithButton("Keep as New Card");
+    window.click(leave);
+    QTRY_COMPARE(boxes_->seen().size(), 3);
+    QCOMPARE(readNames(book), QStringList({"Card 2", "Card 3", "Typed"}));
 }
 
 // Two program processes on one book, each typing into another field of the
