@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "mainwindow/DataControl.h"
+#include "mainwindow/EmptyBookOffer.h"
 #include "store/StoreError.h"
 
 class QLabel;
@@ -33,8 +34,11 @@ public:
     // Opens the address book `file`, once, before the window is shown. An
     // Access book is offered for conversion first (modal questions); a book
     // that cannot be opened leaves the fields empty and read-only, and the
-    // reason is shown once the window is on screen.
-    void openBook(const std::filesystem::path& file = store::kFileName);
+    // reason is shown once the window is on screen; for a book that does not
+    // exist, with the offer to make a new, empty one (and its folder, if
+    // `folder` says so) and open it.
+    void openBook(const std::filesystem::path& file = store::kFileName,
+                  NewBookFolder folder = NewBookFolder::MustExist);
 
     // Record commands.
     void cmdFirst_Click();
@@ -97,6 +101,7 @@ private:
     // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
+    void offerMissingBook();
     bool saveBeforeClosing();
 
     QLabel* lblName;
@@ -142,5 +147,8 @@ private:
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;
     QString openError_;
+    // The book that did not exist, and whether its folder may be made.
+    std::optional<store::StoreError> missingBook_;
+    NewBookFolder newBookFolder_ = NewBookFolder::MustExist;
     bool shownOnce_ = false;
 };
