@@ -76,6 +76,13 @@ std::string Statement::text(int column) const {
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
 }
 
+std::string_view Statement::view(int column) const {
+    const auto* bytes = sqlite3_column_text(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes), size)
+                 : std::string_view();
+}
+
 void Statement::execute() {
     try {
         while (step()) {

@@ -57,6 +57,8 @@ public:
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // The same without a copy, valid until the next step() or reset().
+    std::string_view view(int column) const;
 
     // Runs a statement that returns no rows, then resets it.
     void execute();

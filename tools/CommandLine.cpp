@@ -1,6 +1,7 @@
 #include "tools/CommandLine.h"
 
 #include <charconv>
+#include <optional>
 
 #include "store/AddressRecord.h"
 #include "tools/Quoted.h"
@@ -63,12 +64,111 @@ Command parseImport(const std::vector<std::string_view>& arguments) {
         if (argument.empty()) return UsageError{"a file name is empty"};
         files.push_back(argument);
     }
-    if (files.empty()) return UsageError{"import needs the Access address book to read"};
+    if (files.empty()) return UsageError{"import needs the file to read"};
     if (files.size() > 2) {
-        return UsageError{"import takes the Access address book and at most one new file; " +
+        return UsageError{"import takes the file to read and at most one address book; " +
                           inQuotes(files[2]) + " is one too many"};
     }
     return ImportBook{files[0], files.size() == 2 ? files[1] : store::kFileName};
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; empty
+// when `argument` is not that option. Advances `i` past a separate value.
+std::optional<std::string_view> optionValue(std::string_view name,
+                                            const std::vector<std::string_view>& arguments,
+                                            std::size_t& i, std::optional<UsageError>& error) {
+    const std::string_view argument = arguments[i];
+    if (argument.size() > name.size() && argument.starts_with(name) &&
+        argument[name.size()] == '=') {
+        return argument.substr(name.size() + 1);
+    }
+    if (argument != name) return std::nullopt;
+    if (i + 1 >= arguments.size()) {
+        error = UsageError{std::string(name) + " needs a value"};
+        return std::nullopt;
+    }
+    return arguments[++i];
+}
+
+Command parseExport(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string_view> files;
+    std::optional<ExportFormat> format;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") return ShowHelp{};
+        std::optional<UsageError> error;
+        if (const auto value = optionValue("--format", arguments, i, error)) {
+            if (format) return UsageError{"--format is given twice"};
+            if (*value == "vcard") {
+                format = ExportFormat::VCard4;
+            } else if (*value == "vcard3") {
+                format = ExportFormat::VCard3;
+            } else if (*value == "csv") {
+                format = ExportFormat::Csv;
+            } else {
+                return UsageError{"--format takes vcard, vcard3 or csv, not " + inQuotes(*value)};
+            }
+            continue;
+        }
+        if (error) return *error;
+        if (argument.starts_with("-") && argument != "-") {
+            return UsageError{"unknown option " + inQuotes(argument)};
+        }
+        if (argument.empty()) return UsageError{"a file name is empty"};
+        files.push_back(argument);
+    }
+    if (files.size() < 2) return UsageError{"export needs the address book and the file to write"};
+    if (files.size() > 2) {
+        return UsageError{"export takes the address book and one file to write; " +
+                          inQuotes(files[2]) + " is one too many"};
+    }
+    ExportBook command{files[0], files[1]};
+    if (!format) format = formatOf(command.out);
+    if (!format) {
+        return UsageError{"the format cannot be told from the name " + inQuotes(files[1]) +
+                          "; end it in .vcf or .csv, or give --format vcard, vcard3 or csv"};
+    }
+    command.format = *format;
+    return command;
+}
+
+Command parseQuery(const std::vector<std::string_view>& arguments) {
+    QueryBook query{std::filesystem::path(store::kFileName), {}};
+    std::vector<std::string_view> texts;
+    bool bookGiven = false;
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (!optionsEnd) {
+            if (argument == "--") {
+                optionsEnd = true;
+                continue;
+            }
+            if (argument == "--help" || argument == "-h") return ShowHelp{};
+            std::optional<UsageError> error;
+            if (const auto value = optionValue("--book", arguments, i, error)) {
+                if (bookGiven) return UsageError{"--book is given twice"};
+                if (value->empty()) return UsageError{"the file name after --book is empty"};
+                query.book = *value;
+                bookGiven = true;
+                continue;
+            }
+            if (error) return *error;
+            if (argument.starts_with("-") && argument.size() > 1) {
+                return UsageError{"unknown option " + inQuotes(argument) +
+                                  " (put -- before a text that begins with -)"};
+            }
+        }
+        texts.push_back(argument);
+    }
+    if (texts.empty()) return UsageError{"query needs the text to look for"};
+    if (texts.size() > 1) {
+        return UsageError{
+            "query looks for one text; put a text with spaces in quotes, e.g. "
+            "\"Ann Lee\""};
+    }
+    query.text = texts[0];
+    return query;
 }
 
 }  // namespace
@@ -80,41 +180,71 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     if (command == "--version") return ShowVersion{};
     if (command == "create") return parseCreate(arguments);
     if (command == "import") return parseImport(arguments);
+    if (command == "export") return parseExport(arguments);
+    if (command == "query") return parseQuery(arguments);
     return UsageError{"unknown command " + inQuotes(command)};
 }
 
 std::string_view usage() {
     return R"(Usage: corvello-db create [FILE] [--sample N]
-       corvello-db import ACCESS-BOOK [FILE]
+       corvello-db import SOURCE [BOOK]
+       corvello-db export BOOK OUT [--format vcard|vcard3|csv]
+       corvello-db query [--book BOOK] TEXT
        corvello-db --help | --version
 
-Makes address books for Corvello.
+Makes address books for Corvello and moves contacts in and out of them.
 
 Commands:
   create [FILE]  Make a new, empty address book FILE (by default "Address.mdb"
                  in the current folder). An existing file is never overwritten,
                  and no partly written book is ever left under FILE's name.
-  import ACCESS-BOOK [FILE]
-                 Make a new address book FILE (by default "Address.mdb" in the
-                 current folder) holding every card of ACCESS-BOOK, an address
-                 book in the older Access (Jet) format, and tell how many. The
-                 Access book is only read. All or nothing: when any card cannot
-                 be read, no new book is made.
+  import SOURCE [BOOK]
+                 Bring the cards of SOURCE into the address book BOOK (by
+                 default "Address.mdb" in the current folder) and tell how many
+                 were added, updated and unchanged. SOURCE's kind is told by its
+                 content: a vCard file (2.1, 3.0 or 4.0), a CSV file (the layout
+                 of "export", or of Thunderbird or Google Contacts), or an
+                 address book in the older Access (Jet) format, which must go
+                 into a new BOOK. A missing BOOK is made as "create" makes it. A
+                 vCard whose UID the book holds updates that card. All or
+                 nothing: when SOURCE cannot be read whole, the message names the
+                 line or card, and nothing changes. SOURCE is only read.
+  export BOOK OUT
+                 Write every card of BOOK, in book order, to the new file OUT
+                 (never over an existing file; written under a temporary name
+                 and put in place when complete), or to standard output when OUT
+                 is "-". The format follows OUT's name: .vcf vCard 4.0, .csv CSV
+                 (UTF-8 with a byte-order mark); standard output gets vCard 4.0.
+  query [--book BOOK] TEXT
+                 The query command of terminal mail programs: a first line of
+                 text, then "EMAIL<TAB>NAME<TAB>PHONE" for each card of BOOK (by
+                 default "Address.mdb" in the current folder) whose name or
+                 e-mail holds TEXT, ignoring case and accents.
 
 Options:
   --sample N     Fill the new address book with N made-up sample cards: names,
                  postal addresses, telephone numbers, e-mail addresses, web
                  sites and notes. The same N always gives the same cards.
+  --format F     For export: vcard (vCard 4.0), vcard3 (vCard 3.0, for older
+                 programs) or csv.
+  --book BOOK    For query: the address book to look in.
   -h, --help     Show this help.
   --version      Show the version.
 
-Exit status: 0 when the book was made, 1 when it could not be made, 2 when the
-command line is wrong.
+Every card keeps a UID of its own, which vCards carry: the first export,
+import or query that may write to an older book gives its cards their UIDs.
+
+Exit status: 0 when the command did its work (for query: when something
+matched), 1 when it could not (for query: also when nothing matched), 2 when
+the command line is wrong.
 
 Examples:
   corvello-db create
   corvello-db create demo/Address.mdb --sample 200
   corvello-db import "Address (Access).mdb"
+  corvello-db import contacts.vcf
+  corvello-db export Address.mdb contacts.csv
+  corvello-db query --book ~/.local/share/corvello/Address.mdb ann
 )";
 }
 

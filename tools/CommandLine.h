@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "tools/ExportCards.h"
+
 namespace tools {
 
 // What corvello-db was asked to do.
@@ -17,14 +19,27 @@ struct CreateBook {
     std::filesystem::path file;
     std::uint64_t sampleCount = 0;
 };
+// import SOURCE [BOOK]: SOURCE is an Access book, a vCard or a CSV file.
 struct ImportBook {
     std::filesystem::path legacy;
     std::filesystem::path file;
 };
+// export BOOK OUT [--format ...]
+struct ExportBook {
+    std::filesystem::path book;
+    std::filesystem::path out;  // "-" for standard output
+    ExportFormat format = ExportFormat::VCard4;
+};
+// query [--book BOOK] TEXT
+struct QueryBook {
+    std::filesystem::path book;
+    std::string text;
+};
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<ShowHelp, ShowVersion, NoCommand, CreateBook, ImportBook, UsageError>;
+using Command = std::variant<ShowHelp, ShowVersion, NoCommand, CreateBook, ImportBook, ExportBook,
+                             QueryBook, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);

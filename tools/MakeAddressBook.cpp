@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "store/AddressRecord.h"
+#include "store/CardIdentity.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
 #include "tools/Quoted.h"
@@ -27,6 +28,9 @@ std::string insertCard() {
         columns += (i > 0 ? ", " : "") + inQuotes(store::kColumnNames[i]);
         values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
     }
+    // Each card gets its UID here rather than from the trigger.
+    columns += ", " + inQuotes(store::kUidColumn);
+    values += ", " + store::newUidExpression();
     return "INSERT INTO " + inQuotes(store::kTableName) + " (" + columns + ") VALUES (" + values +
            ")";
 }
@@ -95,16 +99,21 @@ private:
     std::unique_ptr<sqlite3, CloseDatabase> db_;
 };
 
+}  // namespace
+
 // The file counts only once it is complete and synced, so SQLite need not
 // journal or sync while writing it.
-void writeBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
+void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
     BookWriter writer(file, book);
     writer.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
     writer.execute(store::createAddressTable());
+    writer.execute(store::cardIdentityScript(true));
     writer.insertCards(cards);
     writer.execute("COMMIT");
     writer.close();
 }
+
+namespace {
 
 void requireNew(const fs::path& book) {
     std::error_code error;
@@ -142,7 +151,7 @@ fs::path newBookPath(const fs::path& file) {
 fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
     const fs::path book = newBookPath(file);
     TemporaryFile temporary(book);
-    writeBook(temporary.path(), book, cards);
+    writeAddressBook(temporary.path(), book, cards);
     temporary.publish();
     return book;
 }

@@ -32,6 +32,12 @@ std::filesystem::path newBookPath(const std::filesystem::path& file);
 // absolute path. Throws BookError.
 std::filesystem::path makeAddressBook(const std::filesystem::path& file, const CardSource& cards);
 
+// Writes a new book's table, with the cards' UIDs (store/CardIdentity.h),
+// and the cards that `cards` gives into the empty file `file`, a temporary
+// file that is to become `book` (named in errors). Throws BookError.
+void writeAddressBook(const std::filesystem::path& file, const std::filesystem::path& book,
+                      const CardSource& cards);
+
 // The same, filled with `sampleCount` cards from SampleCards.
 std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount);
 

@@ -1,16 +1,23 @@
 // corvello-db: makes new address books from the command line, empty, with
-// sample cards, or with the cards of an Access address book.
+// sample cards, or with the cards of an Access address book; imports and
+// exports vCard and CSV files; answers mail programs' address queries.
 #include <exception>
 #include <iostream>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "exchange/Sniff.h"
 #include "legacy/LegacyError.h"
+#include "store/StoreError.h"
 #include "tools/BookError.h"
 #include "tools/CommandLine.h"
+#include "tools/ExportCards.h"
+#include "tools/FileError.h"
 #include "tools/ImportAddressBook.h"
+#include "tools/ImportCards.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/QueryCards.h"
 
 namespace {
 
@@ -58,8 +65,24 @@ int run(const tools::CreateBook& create) {
     return kFailed;
 }
 
+int importCards(const tools::ImportBook& import) {
+    const auto imported = tools::importCards(import.legacy, import.file);
+    std::cout << "Imported \"" << import.legacy.string() << "\" into "
+              << (imported.madeBook ? "the new" : "the") << " address book \""
+              << imported.book.string() << "\": " << imported.added << " added, "
+              << imported.updated << " updated, " << imported.unchanged << " unchanged.\n";
+    if (imported.binaryValuesLeftOut > 0) {
+        std::cout << "Left out " << imported.binaryValuesLeftOut
+                  << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
+    }
+    return 0;
+}
+
 int run(const tools::ImportBook& import) {
     try {
+        if (tools::sourceKind(import.legacy) != exchange::SourceKind::Access) {
+            return importCards(import);
+        }
         const auto imported = tools::importAddressBook(import.legacy, import.file);
         std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")
                   << " from \"" << import.legacy.string() << "\" into the new address book \""
@@ -69,6 +92,10 @@ int run(const tools::ImportBook& import) {
         std::cerr << "corvello-db: " << error.what() << '\n';
     } catch (const legacy::LegacyError& error) {
         std::cerr << "corvello-db: " << error.what() << '\n';
+    } catch (const tools::FileError& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
+    } catch (const store::StoreError& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
     } catch (const std::exception& error) {
         std::cerr << "corvello-db: Cannot import \"" << import.legacy.string()
                   << "\": " << error.what() << ".\n";
@@ -76,9 +103,41 @@ int run(const tools::ImportBook& import) {
     return kFailed;
 }
 
+int run(const tools::ExportBook& command) {
+    try {
+        const auto exported =
+            tools::exportCards(command.book, command.out, command.format, std::cout);
+        // With the cards on standard output, the report goes to standard error.
+        std::ostream& report = command.out == "-" ? std::cerr : std::cout;
+        report << "Exported " << exported.cards << (exported.cards == 1 ? " card" : " cards")
+               << " from \"" << command.book.string() << "\""
+               << (command.out == "-" ? "" : " to \"" + command.out.string() + "\"") << ".\n";
+        if (exported.derivedUids) {
+            report << "The book has no card UIDs and cannot be written, so the UIDs were derived "
+                      "from its file name and its cards' row numbers; they stay the same while "
+                      "the book stays where it is. Make the book writable and export again to "
+                      "give its cards lasting UIDs.\n";
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
+    }
+    return kFailed;
+}
+
+int run(const tools::QueryBook& query) {
+    try {
+        return tools::queryCards(query.book, query.text, std::cout) > 0 ? 0 : kFailed;
+    } catch (const std::exception& error) {
+        std::cerr << "corvello-db: " << error.what() << '\n';
+    }
+    return kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     return std::visit([](const auto& command) { return run(command); },
                       tools::parseCommandLine(arguments));

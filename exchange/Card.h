@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/AddressRecord.h"
+
+namespace exchange {
+
+// One contact as read from or written to a vCard or CSV file.
+//
+// `fields` holds only what has a field of its own (Other is the card's note).
+// Values with no field of their own (a third number, a second e-mail, ORG,
+// BDAY, a CSV column we have no field for, ...) are kept apart in `extras`,
+// one readable line each ("Mobile: +44 20 7946 0000"), so that an import can
+// append them to Other while a sync can leave them in the file alone.
+// Line breaks inside every value are CR LF, the book's own form.
+struct Card {
+    store::AddressRecord fields;
+    std::vector<std::string> extras;
+    std::string uid;              // the vCard's UID; empty when it has none
+    int binaryValuesLeftOut = 0;  // PHOTO, LOGO, SOUND, KEY and other binary values
+
+    // `fields` with the extras appended to Other, one per line (CR LF),
+    // after the note if there is one: what an import stores.
+    store::AddressRecord recordWithExtras() const;
+};
+
+}  // namespace exchange

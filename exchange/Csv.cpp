@@ -1,0 +1,155 @@
+#include "exchange/Csv.h"
+
+#include <array>
+
+#include "exchange/CsvLayouts.h"
+#include "exchange/ReadError.h"
+#include "exchange/Text.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void writeCell(std::string& row, std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        row += value;
+        return;
+    }
+    row += '"';
+    for (const char c : value) {
+        if (c == '"') row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
+}  // namespace
+
+CsvWriter::CsvWriter(std::ostream& out) : out_(out) {
+    std::string header(kByteOrderMark);
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        if (i > 0) header += ',';
+        header += store::kColumnNames[i];
+    }
+    header += "\r\n";
+    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+}
+
+void CsvWriter::write(const store::AddressRecord& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        if (i > 0) row += ',';
+        writeCell(row, fields.values[i]);
+    }
+    row += "\r\n";
+    out_.write(row.data(), static_cast<std::streamsize>(row.size()));
+}
+
+CsvReader::CsvReader(std::istream& in) : in_(in) {
+    std::streambuf* buffer = in_.rdbuf();
+    if (buffer->sgetc() == static_cast<unsigned char>(kByteOrderMark[0])) {
+        std::array<char, 3> start{};
+        const auto got = buffer->sgetn(start.data(), start.size());
+        if (std::string_view(start.data(), static_cast<std::size_t>(got)) != kByteOrderMark)
+            pushedBack_.assign(start.data(), static_cast<std::size_t>(got));
+    }
+    if (!readRow(header_))
+        throw ReadError(1, 0, "the file is empty; a CSV file begins with a row of column names");
+    for (std::string& name : header_) name = std::string(text::trim(name));
+    const std::optional<CsvLayout> layout = recogniseLayout(header_);
+    if (!layout)
+        throw ReadError(1, 0,
+                        "the first row does not name the columns of a layout this program reads "
+                        "(its own: Name,Address,Work,Home,Fax,Email,Website,Other; Thunderbird's; "
+                        "Google Contacts')");
+    layout_ = *layout;
+}
+
+int CsvReader::get() {
+    if (!pushedBack_.empty()) {
+        const auto c = static_cast<unsigned char>(pushedBack_.front());
+        pushedBack_.erase(0, 1);
+        return c;
+    }
+    return in_.rdbuf()->sbumpc();
+}
+
+int CsvReader::peek() {
+    if (!pushedBack_.empty()) return static_cast<unsigned char>(pushedBack_.front());
+    return in_.rdbuf()->sgetc();
+}
+
+bool CsvReader::readRow(std::vector<std::string>& cells) {
+    constexpr int kEnd = std::char_traits<char>::eof();
+    cells.clear();
+    int c = get();
+    if (c == kEnd) return false;
+    rowLine_ = ++lineNumber_;
+    std::string cell;
+    bool inQuotes = false;
+    bool afterQuote = false;
+    std::size_t quoteLine = 0;
+    const auto finishCell = [&] {
+        cells.push_back(text::toCrLf(text::asUtf8(cell)));
+        cell.clear();
+        afterQuote = false;
+    };
+    while (true) {
+        if (inQuotes) {
+            if (c == kEnd)
+                throw ReadError(quoteLine, 0,
+                                "the quoted cell that begins on this line has no closing quote");
+            if (c == '"') {
+                if (peek() == '"') {
+                    get();
+                    cell += '"';
+                } else {
+                    inQuotes = false;
+                    afterQuote = true;
+                }
+            } else {
+                if (c == '\n' || (c == '\r' && peek() != '\n')) ++lineNumber_;
+                cell += static_cast<char>(c);
+            }
+        } else if (c == ',') {
+            finishCell();
+        } else if (c == '\r' || c == '\n' || c == kEnd) {
+            if (c == '\r' && peek() == '\n') get();
+            finishCell();
+            return true;
+        } else if (afterQuote) {
+            throw ReadError(lineNumber_, 0,
+                            "text follows the closing quote of a cell; a quote inside a quoted "
+                            "cell is written twice (\"\")");
+        } else if (c == '"' && cell.empty()) {
+            inQuotes = true;
+            quoteLine = lineNumber_;
+        } else {
+            cell += static_cast<char>(c);
+        }
+        c = get();
+    }
+}
+
+bool CsvReader::next(Card& card) {
+    std::vector<std::string> cells;
+    while (readRow(cells)) {
+        bool blank = true;
+        for (const std::string& cell : cells) blank = blank && text::trim(cell).empty();
+        if (blank) continue;
+        for (std::size_t i = header_.size(); i < cells.size(); ++i)
+            if (!cells[i].empty())
+                throw ReadError(rowLine_, 0,
+                                "this row has " + std::to_string(cells.size()) +
+                                    " cells but the first row names only " +
+                                    std::to_string(header_.size()) + " columns");
+        cells.resize(header_.size());
+        card = mapRow(layout_, header_, cells);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace exchange

@@ -1,0 +1,289 @@
+#include "exchange/CsvLayouts.h"
+
+#include <charconv>
+#include <initializer_list>
+#include <string_view>
+
+#include "exchange/Phones.h"
+#include "exchange/Text.h"
+
+namespace exchange {
+
+namespace {
+
+using store::Field;
+
+bool hasColumn(const std::vector<std::string>& header, std::string_view name) {
+    for (const std::string& column : header)
+        if (text::equalsIgnoreCase(column, name)) return true;
+    return false;
+}
+
+std::string joinNonEmpty(std::initializer_list<std::string> parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+std::string oneLine(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, ", ");
+    return text;
+}
+
+// "a ::: b" holds two values; Google joins several values of one kind so.
+std::vector<std::string> splitValues(const std::string& cell) {
+    constexpr std::string_view kSeparator = " ::: ";
+    std::vector<std::string> values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = cell.find(kSeparator, start);
+        const auto value = text::trim(std::string_view(cell).substr(start, at - start));
+        if (!value.empty()) values.emplace_back(value);
+        if (at == std::string::npos) break;
+        start = at + kSeparator.size();
+    }
+    return values;
+}
+
+// Street; postal code, locality, region; country.
+std::string addressLines(const std::string& street, const std::string& street2,
+                         const std::string& postalCode, const std::string& locality,
+                         const std::string& region, const std::string& country) {
+    std::string town = joinNonEmpty({postalCode, locality}, " ");
+    if (!region.empty()) town += town.empty() ? region : ", " + region;
+    return joinNonEmpty({street, street2, town, country}, "\r\n");
+}
+
+// A row's cells by column name; what is taken is not repeated as an extra.
+class Row {
+public:
+    Row(const std::vector<std::string>& header, const std::vector<std::string>& cells)
+        : header_(header), cells_(cells), taken_(cells.size(), false) {}
+
+    std::string take(std::string_view name) {
+        for (std::size_t i = 0; i < header_.size(); ++i) {
+            if (!text::equalsIgnoreCase(header_[i], name)) continue;
+            taken_[i] = true;
+            return cells_[i];
+        }
+        return {};
+    }
+    std::string takeAny(std::initializer_list<std::string_view> names) {
+        std::string value;
+        for (const std::string_view name : names) {
+            std::string one = take(name);
+            if (value.empty()) value = std::move(one);
+        }
+        return value;
+    }
+    void extrasInto(Card& card) const {
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            if (!taken_[i] && !cells_[i].empty() && !header_[i].empty())
+                card.extras.push_back(header_[i] + ": " + cells_[i]);
+    }
+    const std::vector<std::string>& header() const { return header_; }
+
+private:
+    const std::vector<std::string>& header_;
+    const std::vector<std::string>& cells_;
+    std::vector<bool> taken_;
+};
+
+Card ourRow(Row& row) {
+    Card card;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i)
+        card.fields.values[i] = row.take(store::kColumnNames[i]);
+    row.extrasInto(card);
+    return card;
+}
+
+std::string thunderbirdAddress(Row& row, const std::string& side) {
+    return addressLines(
+        row.take(side + " Address"), row.takeAny({side + " Address 2", side + " Address2"}),
+        row.takeAny({side + " ZipCode", side + " Zipcode", side + " Zip", side + " Post Code"}),
+        row.take(side + " City"), row.takeAny({side + " State", side + " County"}),
+        row.take(side + " Country"));
+}
+
+Card thunderbirdRow(Row& row) {
+    Card card;
+    card.fields[Field::Name] = row.take("Display Name");
+    const std::string first = row.take("First Name");
+    const std::string last = row.take("Last Name");
+    if (card.fields[Field::Name].empty())
+        card.fields[Field::Name] = joinNonEmpty({first, last}, " ");
+    const std::string home = thunderbirdAddress(row, "Home");
+    const std::string work = thunderbirdAddress(row, "Work");
+    card.fields[Field::Address] = home.empty() ? work : home;
+    if (!home.empty() && !work.empty()) card.extras.push_back("Work address: " + oneLine(work));
+    PhonePlacer phones;
+    constexpr int kNoPreference = 101;
+    const auto phone = [&](std::string_view column, PhonePlacer::Kind kind, std::string label) {
+        std::string number = row.take(column);
+        if (!number.empty()) phones.add(kind, kNoPreference, std::move(number), std::move(label));
+    };
+    phone("Work Phone", PhonePlacer::Kind::Work, "Work phone");
+    phone("Home Phone", PhonePlacer::Kind::Home, "Home phone");
+    phone("Fax Number", PhonePlacer::Kind::Fax, "Fax");
+    phone("Mobile Number", PhonePlacer::Kind::Other, "Mobile");
+    phone("Pager Number", PhonePlacer::Kind::Other, "Pager");
+    phones.place(card);
+    card.fields[Field::Email] = row.take("Primary Email");
+    card.fields[Field::Website] = row.take("Web Page 1");
+    card.fields[Field::Other] = row.take("Notes");
+    row.extrasInto(card);
+    return card;
+}
+
+// The numbered column groups of Google's layouts: "Phone 2 - Value".
+struct Group {
+    std::string kind;  // "Phone"
+    std::string number;
+};
+
+std::vector<Group> groupsOf(const std::vector<std::string>& header) {
+    std::vector<Group> groups;
+    for (const std::string& column : header) {
+        const std::size_t dash = column.find(" - ");
+        if (dash == std::string::npos) continue;
+        const std::string_view head = std::string_view(column).substr(0, dash);
+        const std::size_t space = head.rfind(' ');
+        if (space == std::string_view::npos) continue;
+        const std::string number(head.substr(space + 1));
+        int parsed = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), parsed);
+        if (error != std::errc() || end != number.data() + number.size()) continue;
+        Group group{std::string(head.substr(0, space)), number};
+        bool known = false;
+        for (const Group& g : groups) known = known || (g.kind == group.kind && g.number == number);
+        if (!known) groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+// A label Google sets itself starts with "* " ("* myContacts", "* Work" for
+// the primary value).
+std::string cleanLabel(std::string_view label) {
+    label = text::trim(label);
+    if (label.starts_with("* ")) label.remove_prefix(2);
+    return std::string(label);
+}
+
+PhonePlacer::Kind phoneKind(const std::string& label) {
+    const std::string upper = text::upper(label);
+    if (upper.find("FAX") != std::string::npos) return PhonePlacer::Kind::Fax;
+    if (upper == "WORK") return PhonePlacer::Kind::Work;
+    if (upper == "HOME") return PhonePlacer::Kind::Home;
+    return PhonePlacer::Kind::Other;
+}
+
+std::string labelled(std::string_view thing, const std::string& label) {
+    return label.empty() ? std::string(thing) : std::string(thing) + " (" + label + ")";
+}
+
+Card googleRow(Row& row) {
+    Card card;
+    const std::string prefix = row.take("Name Prefix");
+    const std::string given = row.takeAny({"Given Name", "First Name"});
+    const std::string middle = row.takeAny({"Additional Name", "Middle Name"});
+    const std::string family = row.takeAny({"Family Name", "Last Name"});
+    const std::string suffix = row.take("Name Suffix");
+    card.fields[Field::Name] = row.take("Name");
+    if (card.fields[Field::Name].empty())
+        card.fields[Field::Name] = joinNonEmpty({prefix, given, middle, family, suffix}, " ");
+    card.fields[Field::Other] = row.take("Notes");
+
+    PhonePlacer phones;
+    for (const Group& group : groupsOf(row.header())) {
+        const std::string head = group.kind + " " + group.number + " - ";
+        const bool handled = group.kind == "E-mail" || group.kind == "Phone" ||
+                             group.kind == "Address" || group.kind == "Website";
+        if (!handled) continue;
+        const std::string rawLabel = row.takeAny({head + "Type", head + "Label"});
+        const std::string label = cleanLabel(rawLabel);
+        const int preference = text::trim(rawLabel).starts_with("* ") ? 1 : 101;
+        if (group.kind == "Address") {
+            std::string formatted = row.take(head + "Formatted");
+            const std::string composed = addressLines(
+                row.take(head + "Street"),
+                joinNonEmpty({row.take(head + "PO Box"), row.take(head + "Extended Address")},
+                             "\r\n"),
+                row.take(head + "Postal Code"), row.take(head + "City"), row.take(head + "Region"),
+                row.take(head + "Country"));
+            std::string address = formatted.empty() ? composed : text::toCrLf(formatted);
+            if (address.empty()) continue;
+            if (card.fields[Field::Address].empty())
+                card.fields[Field::Address] = std::move(address);
+            else
+                card.extras.push_back(labelled("Address", label) + ": " + oneLine(address));
+            continue;
+        }
+        for (std::string& value : splitValues(row.take(head + "Value"))) {
+            if (group.kind == "Phone") {
+                phones.add(phoneKind(label), preference, std::move(value),
+                           label.empty() ? "Phone" : label);
+                continue;
+            }
+            const Field field = group.kind == "E-mail" ? Field::Email : Field::Website;
+            if (card.fields[field].empty())
+                card.fields[field] = std::move(value);
+            else
+                card.extras.push_back(labelled(field == Field::Email ? "Email" : "Website", label) +
+                                      ": " + value);
+        }
+    }
+    phones.place(card);
+
+    // Google's own labels say nothing about the contact; the user's do.
+    std::string labels;
+    for (const std::string& value : splitValues(row.takeAny({"Labels", "Group Membership"})))
+        if (!value.starts_with("* ")) labels += (labels.empty() ? "" : ", ") + value;
+    if (!labels.empty()) card.extras.push_back("Labels: " + labels);
+    if (!row.take("Photo").empty()) ++card.binaryValuesLeftOut;
+    row.extrasInto(card);
+    return card;
+}
+
+}  // namespace
+
+std::optional<CsvLayout> recogniseLayout(const std::vector<std::string>& header) {
+    bool allOurs = !header.empty();
+    for (const std::string& column : header) {
+        bool ours = column.empty();
+        for (const std::string_view name : store::kColumnNames)
+            ours = ours || text::equalsIgnoreCase(column, name);
+        allOurs = allOurs && ours;
+    }
+    if (allOurs && hasColumn(header, "Name")) return CsvLayout::Corvello;
+    if (hasColumn(header, "Primary Email") && hasColumn(header, "Display Name"))
+        return CsvLayout::Thunderbird;
+    if (hasColumn(header, "Given Name") && hasColumn(header, "Family Name"))
+        return CsvLayout::GoogleOld;
+    if (hasColumn(header, "First Name") && hasColumn(header, "Last Name") &&
+        (hasColumn(header, "Phonetic First Name") || hasColumn(header, "File As") ||
+         hasColumn(header, "Labels")))
+        return CsvLayout::Google;
+    return std::nullopt;
+}
+
+Card mapRow(CsvLayout layout, const std::vector<std::string>& header,
+            const std::vector<std::string>& cells) {
+    Row row(header, cells);
+    switch (layout) {
+        case CsvLayout::Corvello:
+            return ourRow(row);
+        case CsvLayout::Thunderbird:
+            return thunderbirdRow(row);
+        case CsvLayout::Google:
+        case CsvLayout::GoogleOld:
+            break;
+    }
+    return googleRow(row);
+}
+
+}  // namespace exchange

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace exchange {
+
+enum class SourceKind { Access, VCard, Csv, Unknown };
+
+// What a file holds, told from its first bytes (kSniffBytes are enough):
+// an Access (Jet or ACE) database, a vCard file (BEGIN:VCARD first, in any
+// case, after an optional byte-order mark and blank lines), a CSV file (text
+// without NUL bytes whose first line holds a comma), or something else.
+inline constexpr std::size_t kSniffBytes = 4096;
+SourceKind sniff(std::string_view firstBytes);
+
+// Reads the first bytes of `file` and tells them; Unknown when it cannot be
+// read.
+SourceKind sniffFile(const std::filesystem::path& file);
+
+}  // namespace exchange

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small text helpers shared by the readers and writers.
+namespace exchange::text {
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isUtf8(std::string_view bytes);
+
+// Bytes in Windows-1252, the usual charset of older exports that name none,
+// as UTF-8. Bytes the charset leaves undefined are read as Latin-1.
+std::string fromWindows1252(std::string_view bytes);
+
+// `bytes` in UTF-8: as they are when they already are UTF-8, else read as
+// Windows-1252.
+std::string asUtf8(std::string_view bytes);
+
+// Every line break (CR LF, a lone CR, a lone LF) as CR LF.
+std::string toCrLf(std::string_view value);
+
+std::string upper(std::string_view ascii);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+std::string_view trim(std::string_view text);
+
+}  // namespace exchange::text

@@ -1,0 +1,354 @@
+#include "exchange/VCardReader.h"
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+#include "exchange/Phones.h"
+#include "exchange/ReadError.h"
+#include "exchange/Text.h"
+
+namespace exchange {
+
+namespace {
+
+using store::Field;
+
+// Properties about the card itself rather than the contact's text.
+constexpr std::array<std::string_view, 15> kNotContactText = {
+    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "UID",   "KIND", "X-ABLABEL",
+    "X-ABUID", "X-ABADR", "X-ABSHOWAS", "CLIENTPIDMAP", "SORT-STRING", "CLASS", "NAME"};
+
+// Binary by nature; also any value given as base64.
+constexpr std::array<std::string_view, 4> kBinary = {"PHOTO", "LOGO", "SOUND", "KEY"};
+
+// Readable labels of the properties that become extras.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kLabels = {{
+    {"FN", "Name"},
+    {"EMAIL", "Email"},
+    {"URL", "Website"},
+    {"ADR", "Address"},
+    {"LABEL", "Address"},
+    {"NOTE", "Note"},
+    {"ORG", "Organization"},
+    {"TITLE", "Title"},
+    {"ROLE", "Role"},
+    {"BDAY", "Birthday"},
+    {"ANNIVERSARY", "Anniversary"},
+    {"NICKNAME", "Nickname"},
+    {"CATEGORIES", "Categories"},
+    {"IMPP", "Chat"},
+    {"TZ", "Time zone"},
+    {"GEO", "Position"},
+    {"LANG", "Language"},
+    {"RELATED", "Related"},
+}};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (const std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// "X-ANDROID-CUSTOM" reads "Android custom", "GENDER" reads "Gender".
+std::string readableName(std::string_view name) {
+    for (const auto& [property, label] : kLabels)
+        if (property == name) return std::string(label);
+    if (name.starts_with("X-")) name.remove_prefix(2);
+    std::string label;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '-' || c == '_')
+            c = ' ';
+        else if (i > 0 && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        label += c;
+    }
+    return label;
+}
+
+// Apple's labels: "_$!<Mobile>!$_" is "Mobile"; a label the user typed is
+// kept as typed.
+std::string cleanLabel(std::string label) {
+    if (label.starts_with("_$!<") && label.ends_with(">!$_"))
+        label = label.substr(4, label.size() - 8);
+    return label;
+}
+
+int preference(const ContentLine& line) {
+    constexpr int kNone = 101;
+    if (const Parameter* pref = line.parameter("PREF"); pref && !pref->values.empty()) {
+        int value = 1;
+        const std::string& text = pref->values.front();
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+    return line.hasType("PREF") ? 1 : kNone;
+}
+
+bool isBinary(const ContentLine& line) {
+    if (contains(kBinary, line.name)) return true;
+    if (const Parameter* encoding = line.parameter("ENCODING"); encoding) {
+        for (const std::string& value : encoding->values) {
+            const std::string upper = text::upper(value);
+            if (upper == "B" || upper == "BASE64") return true;
+        }
+    }
+    if (const Parameter* type = line.parameter("VALUE"); type)
+        for (const std::string& value : type->values)
+            if (text::upper(value) == "BINARY") return true;
+    return text::upper(std::string_view(line.value).substr(0, 5)) == "DATA:";
+}
+
+std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// ADR parts (PO box; extended; street; locality; region; postal code;
+// country) as lines: street; postal code, locality, region; country.
+std::string addressLines(const std::vector<std::string>& parts) {
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    std::string town = joinNonEmpty({part(5), part(3)}, " ");
+    if (!part(4).empty()) town += town.empty() ? part(4) : ", " + part(4);
+    return joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
+}
+
+std::string nameFromParts(const std::vector<std::string>& parts) {
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    // N is family; given; additional; prefix; suffix.
+    return joinNonEmpty({part(3), part(1), part(2), part(0), part(4)}, " ");
+}
+
+std::string telNumber(const ContentLine& line) {
+    std::string number = unescapeText(line.value);
+    const Parameter* type = line.parameter("VALUE");
+    const bool uri = type && !type->values.empty() && text::upper(type->values.front()) == "URI";
+    if (uri && text::upper(std::string_view(number).substr(0, 4)) == "TEL:") number.erase(0, 4);
+    return number;
+}
+
+PhonePlacer::Kind telKind(const ContentLine& line) {
+    if (line.hasType("FAX")) return PhonePlacer::Kind::Fax;
+    if (line.hasType("CELL") || line.hasType("PAGER")) return PhonePlacer::Kind::Other;
+    if (line.hasType("WORK")) return PhonePlacer::Kind::Work;
+    if (line.hasType("HOME")) return PhonePlacer::Kind::Home;
+    return PhonePlacer::Kind::Other;
+}
+
+// "Work mobile", "Home fax", "Phone", ...
+std::string typedLabel(const ContentLine& line, std::string_view thing) {
+    std::string label(thing);
+    if (line.hasType("WORK") || line.hasType("HOME")) {
+        label[0] = static_cast<char>(label[0] - 'A' + 'a');
+        label = (line.hasType("WORK") ? "Work " : "Home ") + label;
+    }
+    return label;
+}
+
+std::string telLabel(const ContentLine& line) {
+    if (line.hasType("FAX")) return typedLabel(line, "Fax");
+    if (line.hasType("CELL")) return typedLabel(line, "Mobile");
+    if (line.hasType("PAGER")) return typedLabel(line, "Pager");
+    return typedLabel(line, "Phone");
+}
+
+class CardMapper {
+public:
+    CardMapper(const std::vector<ContentLine>& lines, FieldSources* sources)
+        : lines_(lines), sources_(sources) {}
+
+    Card map();
+
+private:
+    std::optional<std::size_t> chosen(std::string_view name) const;
+    std::string labelOf(const ContentLine& line, std::string fallback) const;
+    std::string addressText(std::size_t adr) const;
+    void set(Field field, std::string value, std::size_t source);
+    void extra(const ContentLine& line, std::string label, const std::string& value);
+
+    const std::vector<ContentLine>& lines_;
+    FieldSources* sources_;
+    std::map<std::string, std::string> groupLabels_;  // upper-case group -> X-ABLabel
+    Card card_;
+};
+
+std::optional<std::size_t> CardMapper::chosen(std::string_view name) const {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].name != name || lines_[i].value.empty() || isBinary(lines_[i])) continue;
+        if (!best || preference(lines_[i]) < preference(lines_[*best])) best = i;
+    }
+    return best;
+}
+
+std::string CardMapper::labelOf(const ContentLine& line, std::string fallback) const {
+    if (!line.group.empty()) {
+        const auto found = groupLabels_.find(text::upper(line.group));
+        if (found != groupLabels_.end() && !found->second.empty()) return found->second;
+    }
+    return fallback;
+}
+
+std::string CardMapper::addressText(std::size_t adr) const {
+    const ContentLine& line = lines_[adr];
+    if (const Parameter* label = line.parameter("LABEL"); label) {
+        std::string joined;
+        for (const std::string& value : label->values)
+            joined += (joined.empty() ? "" : ",") + value;
+        // RFC 6868 carets are decoded already; the RFC's own example escapes
+        // line breaks as text (\n), as some producers do.
+        if (!joined.empty()) return unescapeText(joined);
+    }
+    // 2.1 and 3.0 put the formatted address in a LABEL property: the one in
+    // the ADR's group, or the card's only one when it has only one ADR.
+    std::size_t adrCount = 0;
+    std::optional<std::size_t> labelLine;
+    std::size_t labelCount = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].name == "ADR") ++adrCount;
+        if (lines_[i].name != "LABEL" || lines_[i].value.empty()) continue;
+        ++labelCount;
+        if (!line.group.empty() && text::equalsIgnoreCase(lines_[i].group, line.group))
+            return unescapeText(lines_[i].value);
+        labelLine = i;
+    }
+    if (adrCount == 1 && labelCount == 1 && line.group.empty())
+        return unescapeText(lines_[*labelLine].value);
+    return addressLines(components(line.value));
+}
+
+void CardMapper::set(Field field, std::string value, std::size_t source) {
+    card_.fields[field] = std::move(value);
+    if (sources_) (*sources_)[store::index(field)] = source;
+}
+
+void CardMapper::extra(const ContentLine& line, std::string label, const std::string& value) {
+    if (value.empty()) return;
+    card_.extras.push_back(labelOf(line, std::move(label)) + ": " + value);
+}
+
+Card CardMapper::map() {
+    if (sources_) sources_->fill(std::nullopt);
+    bool hasFn = false;
+    bool hasAdr = false;
+    for (const ContentLine& line : lines_) {
+        if (line.name == "X-ABLABEL" && !line.group.empty())
+            groupLabels_[text::upper(line.group)] = cleanLabel(unescapeText(line.value));
+        hasFn = hasFn || (line.name == "FN" && !line.value.empty());
+        hasAdr = hasAdr || (line.name == "ADR" && !line.value.empty());
+    }
+    const std::optional<std::size_t> fn = chosen("FN");
+    const std::optional<std::size_t> n = chosen("N");
+    const std::optional<std::size_t> email = chosen("EMAIL");
+    const std::optional<std::size_t> url = chosen("URL");
+    const std::optional<std::size_t> adr = chosen("ADR");
+    const std::optional<std::size_t> label = chosen("LABEL");
+    const std::optional<std::size_t> note = chosen("NOTE");
+
+    PhonePlacer phones;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ContentLine& line = lines_[i];
+        const std::string& name = line.name;
+        if (isBinary(line)) {
+            ++card_.binaryValuesLeftOut;
+        } else if (name == "UID") {
+            if (card_.uid.empty()) card_.uid = unescapeText(line.value);
+        } else if (contains(kNotContactText, name)) {
+            continue;
+        } else if (name == "FN" && i == fn) {
+            set(Field::Name, unescapeText(line.value), i);
+        } else if (name == "N") {
+            if (!hasFn && i == n) set(Field::Name, nameFromParts(components(line.value)), i);
+        } else if (name == "TEL") {
+            const std::string number = telNumber(line);
+            if (!number.empty())
+                phones.add(telKind(line), preference(line), number, labelOf(line, telLabel(line)),
+                           i);
+        } else if (name == "EMAIL" && i == email) {
+            set(Field::Email, unescapeText(line.value), i);
+        } else if (name == "URL" && i == url) {
+            set(Field::Website, unescapeText(line.value), i);
+        } else if (name == "NOTE" && i == note) {
+            set(Field::Other, unescapeText(line.value), i);
+        } else if (name == "ADR" && i == adr) {
+            set(Field::Address, addressText(i), i);
+        } else if (name == "ADR") {
+            std::string text = addressLines(components(line.value));
+            for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+                text.replace(at, 2, ", ");
+            extra(line, typedLabel(line, "Address"), text);
+        } else if (name == "LABEL") {
+            // A formatted copy of an ADR; read when the card has no ADR.
+            if (!hasAdr && i == label)
+                set(Field::Address, unescapeText(line.value), i);
+            else if (!hasAdr)
+                extra(line, "Address", unescapeText(line.value));
+        } else if (name == "EMAIL") {
+            extra(line, typedLabel(line, "Email"), unescapeText(line.value));
+        } else if (name == "ORG") {
+            extra(line, "Organization", joinNonEmpty(components(line.value), ", "));
+        } else {
+            extra(line, readableName(name), unescapeText(line.value));
+        }
+    }
+    phones.place(card_, sources_);
+    return std::move(card_);
+}
+
+}  // namespace
+
+Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources) {
+    return CardMapper(lines, sources).map();
+}
+
+VCardReader::VCardReader(std::istream& in) : lexer_(in) {}
+
+bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
+    lines.clear();
+    ContentLine line;
+    std::size_t beginLine = 0;
+    try {
+        while (lexer_.next(line)) {
+            const bool begin = line.name == "BEGIN" && text::equalsIgnoreCase(line.value, "VCARD");
+            const bool end = line.name == "END" && text::equalsIgnoreCase(line.value, "VCARD");
+            if (lines.empty()) {
+                if (!begin)
+                    throw ReadError(line.lineNumber, 0,
+                                    line.name +
+                                        " stands outside a card; a card begins with "
+                                        "BEGIN:VCARD");
+                ++cardNumber_;
+                beginLine = line.lineNumber;
+            } else if (begin) {
+                throw ReadError(line.lineNumber, cardNumber_,
+                                "a card begins before the card of line " +
+                                    std::to_string(beginLine) + " has ended (END:VCARD missing)");
+            }
+            lines.push_back(line);
+            if (end) return true;
+        }
+    } catch (const ReadError& error) {
+        if (error.card() != 0 || lines.empty()) throw;
+        throw ReadError(error.line(), cardNumber_, error.reason());
+    }
+    if (!lines.empty())
+        throw ReadError(beginLine, cardNumber_,
+                        "the card that begins here has no END:VCARD; the file may be cut short");
+    return false;
+}
+
+bool VCardReader::next(Card& card) {
+    if (!nextLines(lines_)) return false;
+    card = mapCard(lines_);
+    return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <vector>
+
+#include "exchange/Card.h"
+#include "exchange/VCardLexer.h"
+#include "store/AddressRecord.h"
+
+namespace exchange {
+
+// For each of the eight fields, the index (in the card's content lines) of
+// the property its value came from; empty when the field stayed empty. Name
+// points at FN (or N when the card has no FN), Address at ADR (or LABEL when
+// the card has no ADR).
+using FieldSources = std::array<std::optional<std::size_t>, store::kFieldCount>;
+
+// Maps the content lines of one card (BEGIN:VCARD to END:VCARD, both
+// included) to a Card:
+// - Name: FN; without FN, N's parts as "prefix given additional family suffix".
+// - Address: the first or preferred ADR: its LABEL parameter, else a LABEL
+//   property of the same group (or the card's only LABEL), else its parts as
+//   lines: street; postal code, locality, region; country.
+// - Work, Home, Fax: TEL by type (FAX first, then WORK, then HOME; the first or
+//   preferred of each type). A number of another type (mobile, pager, untyped)
+//   fills Home if Home is still empty once the typed numbers have taken their
+//   fields, then Work, and otherwise becomes an extra.
+// - Email, Website: the first or preferred EMAIL, URL. Other: the first or
+//   preferred NOTE.
+// - Every other property with text (a second number or e-mail, ORG, TITLE,
+//   BDAY, NICKNAME, X- properties, ...) becomes one extra, "Label: value", the
+//   label taken from the group's X-ABLabel when it has one. Properties about
+//   the card itself (VERSION, PRODID, REV, N beside FN, ...) are not text of
+//   the contact and are skipped.
+// - PHOTO, LOGO, SOUND, KEY and any base64 value are counted, not kept.
+// - UID is kept.
+// PREF is read in all its forms (2.1 bare PREF, TYPE=pref, PREF=n).
+Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources = nullptr);
+
+// Reads the cards of a vCard stream (2.1, 3.0 or 4.0, any number of cards)
+// one at a time.
+class VCardReader {
+public:
+    explicit VCardReader(std::istream& in);
+
+    // Reads the next card; false at the end of the stream. Throws ReadError
+    // naming the line and card on a malformed line, a card without END, a
+    // BEGIN inside a card, or text outside a card.
+    bool next(Card& card);
+
+    // Reads the next card's content lines (BEGIN and END included), for
+    // callers that map or copy them themselves; false at the end.
+    bool nextLines(std::vector<ContentLine>& lines);
+
+    // Number of the card last read (1-based); 0 before the first.
+    std::size_t cardNumber() const { return cardNumber_; }
+
+private:
+    VCardLexer lexer_;
+    std::size_t cardNumber_ = 0;
+    std::vector<ContentLine> lines_;
+};
+
+}  // namespace exchange

@@ -1,0 +1,97 @@
+#include "store/CardSearch.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "store/AddressRecord.h"
+#include "store/Schema.h"
+#include "store/TextFold.h"
+
+namespace store {
+namespace {
+
+// The rows of one leg of a search, in the order they are looked at.
+std::string selectLeg(std::string_view where, std::string_view order) {
+    std::string sql = "SELECT ";
+    const char* separator = "";
+    for (const auto name : kColumnNames) {
+        sql += separator + quoted(name);
+        separator = ", ";
+    }
+    return sql + ", rowid FROM " + quoted(kTableName) + " WHERE rowid " + std::string(where) +
+           " ?1 ORDER BY rowid " + std::string(order);
+}
+
+// How many rows pass between two looks at the stop flag.
+constexpr unsigned kStopCheckRows = 256;
+
+}  // namespace
+
+CardSearch::CardSearch(const std::string& file, const std::string& vfs,
+                       std::chrono::milliseconds busyTimeout)
+    : connection_(file, sqlite::Connection::Mode::ReadOnly, busyTimeout, vfs) {
+    // Reading the file through a memory map spares copying every page of a
+    // search through the whole book.
+    sqlite::Statement(connection_, "PRAGMA mmap_size = 1073741824").execute();
+}
+
+void CardSearch::stop() {
+    stopped_ = true;
+    sqlite3_interrupt(connection_.handle());
+}
+
+CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Direction direction) {
+    stopped_ = false;
+    const std::string needle = fold(text);
+    const bool forward = direction == Direction::Forward;
+    // First the cards beyond `from`, then from the other end up to `from` itself.
+    sqlite::Statement beyond(connection_, selectLeg(forward ? ">" : "<", forward ? "ASC" : "DESC"));
+    sqlite::Statement wrapped(connection_,
+                              selectLeg(forward ? "<=" : ">=", forward ? "ASC" : "DESC"));
+    Result result;
+    for (auto* leg : {&beyond, &wrapped}) {
+        leg->bind(1, from);
+        if (scan(*leg, needle, result)) break;
+    }
+    return result;
+}
+
+// Reads the leg's rows until one holds the needle; true when the search is over.
+bool CardSearch::scan(sqlite::Statement& statement, std::string_view needle, Result& result) {
+    unsigned untilCheck = kStopCheckRows;
+    for (;;) {
+        if (--untilCheck == 0) {
+            untilCheck = kStopCheckRows;
+            if (stopped_) {
+                statement.reset();
+                result = {Result::Outcome::Stopped, 0};
+                return true;
+            }
+        }
+        bool more = false;
+        try {
+            more = statement.step();
+        } catch (const sqlite::Failure& failure) {
+            if ((failure.code & 0xff) != SQLITE_INTERRUPT || !stopped_) throw;
+            result = {Result::Outcome::Stopped, 0};
+            return true;
+        }
+        if (!more) break;
+        for (int column = 0; column < static_cast<int>(kFieldCount); ++column) {
+            if (containsFolded(statement.view(column), needle, buffer_)) {
+                result = {Result::Outcome::Found, statement.integer(kFieldCount)};
+                statement.reset();
+                return true;
+            }
+        }
+    }
+    statement.reset();
+    if (stopped_) {
+        result = {Result::Outcome::Stopped, 0};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace store

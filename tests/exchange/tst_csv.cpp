@@ -1,0 +1,214 @@
+// CSV: our export read by Python's csv module and by our reader, the layouts
+// of other programs' exports, and broken files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/Csv.h"
+#include "exchange/ReadError.h"
+#include "tests/exchange/NastyValues.h"
+#include "tests/exchange/Python.h"
+#include "tests/store/TempFolder.h"
+
+namespace {
+
+using exchange::Card;
+using exchange::CsvLayout;
+using exchange::CsvReader;
+using store::AddressRecord;
+
+std::string exported() {
+    std::ostringstream out;
+    exchange::CsvWriter writer(out);
+    for (const auto& [name, record] : exchangetest::nastyCards()) writer.write(record);
+    return out.str();
+}
+
+TEST(CsvWrite, PythonsCsvModuleReadsEveryCell) {
+    const storetest::TempFolder folder;
+    exchangetest::writeFile(folder.path() / "out.csv", exported());
+    std::string expected = "{\"rows\": [[";
+    for (std::size_t f = 0; f < store::kFieldCount; ++f)
+        expected += (f ? ", " : "") + exchangetest::json(store::kColumnNames[f]);
+    expected += "]";
+    for (const auto& [name, record] : exchangetest::nastyCards()) {
+        expected += ", [";
+        for (std::size_t f = 0; f < store::kFieldCount; ++f)
+            expected += (f ? ", " : "") + exchangetest::json(record.values[f]);
+        expected += "]";
+    }
+    exchangetest::writeFile(folder.path() / "expected.json", expected + "]}");
+    std::string output;
+    EXPECT_EQ(exchangetest::runCheck({"csv-read", (folder.path() / "out.csv").string(),
+                                      (folder.path() / "expected.json").string()},
+                                     output),
+              0)
+        << output;
+}
+
+TEST(CsvWrite, RoundTripGivesEveryValueBack) {
+    std::istringstream in(exported());
+    CsvReader reader(in);
+    EXPECT_EQ(reader.layout(), CsvLayout::Corvello);
+    for (const auto& [name, record] : exchangetest::nastyCards()) {
+        SCOPED_TRACE(name);
+        Card card;
+        ASSERT_TRUE(reader.next(card));
+        EXPECT_EQ(card.fields, record);
+        EXPECT_TRUE(card.extras.empty());
+    }
+    Card card;
+    EXPECT_FALSE(reader.next(card));
+}
+
+struct Layout {
+    const char* name;
+    std::string file;
+    CsvLayout layout;
+    std::vector<AddressRecord> records;  // with the extras in Other
+};
+
+const std::string kThunderbirdHeader =
+    "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Screen Name,"
+    "Work Phone,Home Phone,Fax Number,Pager Number,Mobile Number,Home Address,Home Address 2,"
+    "Home City,Home State,Home ZipCode,Home Country,Work Address,Work Address 2,Work City,"
+    "Work State,Work ZipCode,Work Country,Job Title,Department,Organization,Web Page 1,"
+    "Web Page 2,Birth Year,Birth Month,Birth Day,Custom 1,Custom 2,Custom 3,Custom 4,Notes,\r\n";
+
+const std::string kThunderbirdUkHeader =
+    "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Screen Name,"
+    "Work Phone,Home Phone,Fax Number,Pager Number,Mobile Number,Home Address,Home Address 2,"
+    "Home City,Home County,Home Post Code,Home Country,Work Address,Work Address 2,Work City,"
+    "Work County,Work Post Code,Work Country,Job Title,Department,Organisation,Web Page 1,"
+    "Web Page 2,Birth Year,Birth Month,Birth Day,Custom 1,Custom 2,Custom 3,Custom 4,Notes\n";
+
+const std::string kGoogleHeader =
+    "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last "
+    "Name,Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization Title,"
+    "Organization Department,Birthday,Notes,Photo,Labels,E-mail 1 - Label,E-mail 1 - Value,"
+    "E-mail 2 - Label,E-mail 2 - Value,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,"
+    "Phone 2 - Value,Address 1 - Label,Address 1 - Formatted,Address 1 - Street,Address 1 - "
+    "City,Address 1 - PO Box,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,"
+    "Address 1 - Extended Address,Website 1 - Label,Website 1 - Value\r\n";
+
+const std::string kGoogleOldHeader =
+    "Name,Given Name,Additional Name,Family Name,Yomi Name,Given Name Yomi,Additional Name Yomi,"
+    "Family Name Yomi,Name Prefix,Name Suffix,Initials,Nickname,Short Name,Maiden Name,Birthday,"
+    "Gender,Location,Billing Information,Directory Server,Mileage,Occupation,Hobby,Sensitivity,"
+    "Priority,Subject,Notes,Group Membership,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,"
+    "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Address 1 - Type,Address 1 - Formatted,"
+    "Address 1 - Street,Address 1 - City,Address 1 - PO Box,Address 1 - Region,Address 1 - "
+    "Postal Code,Address 1 - Country,Address 1 - Extended Address,Organization 1 - Type,"
+    "Organization 1 - Name,Organization 1 - Title,Website 1 - Type,Website 1 - Value\r\n";
+
+std::vector<Layout> layouts() {
+    return {
+        {"thunderbird",
+         kThunderbirdHeader +
+             "John,Doe,John Doe,,john.doe@example.com,jd@example.org,,123-45678,,555-0100,,"
+             "876-54321,,,,,,,1 Work Rd,Floor 2,Springfield,IL,62701,USA,Facility Manager,,"
+             "Does Company,http://doe.example,,1972,1,3,,,,,\"Likes tea,\r\nnot coffee\",\r\n",
+         CsvLayout::Thunderbird,
+         {{{"John Doe", "1 Work Rd\r\nFloor 2\r\n62701 Springfield, IL\r\nUSA", "123-45678",
+            "876-54321", "555-0100", "john.doe@example.com", "http://doe.example",
+            "Likes tea,\r\nnot coffee\r\nSecondary Email: jd@example.org\r\nJob Title: Facility "
+            "Manager\r\nOrganization: Does Company\r\nBirth Year: 1972\r\nBirth Month: "
+            "1\r\nBirth Day: 3"}}}},
+        {"thunderbird_uk_spelling_lf_only",
+         kThunderbirdUkHeader +
+             "Rory,Williams,,,rory@example.com,,,,555-1000,,555-5000,555-2000,12 Leadworth Lane,"
+             "Flat B,Leadworth,Gloucestershire,GL1 2AB,UK,1 Tardis Way,,London,,SW1A 1AA,UK,Nurse,"
+             ",Leadworth Hospital,,,,,,,,,,\n",
+         CsvLayout::Thunderbird,
+         {{{"Rory Williams",
+            "12 Leadworth Lane\r\nFlat B\r\nGL1 2AB Leadworth, Gloucestershire\r\nUK", "555-2000",
+            "555-1000", "", "rory@example.com", "",
+            "Work address: 1 Tardis Way, SW1A 1AA London, UK\r\nPager: 555-5000\r\nJob Title: "
+            "Nurse\r\nOrganisation: Leadworth Hospital"}}}},
+        {"google_current",
+         kGoogleHeader +
+             "Grace,Brewster,Hopper,,,,,,Amazing Grace,,US Navy,Rear Admiral,,1906-12-09,,,"
+             "* myContacts ::: Navy,* Work,grace@navy.example,Other,grace@example.com,Mobile,"
+             "+1 555 0199 ::: +1 555 0198,Work Fax,+1 555 0100,Work,\"1 Main St\nArlington, VA "
+             "22201\nUSA\",1 Main St,Arlington,,VA,22201,USA,,,https://example.com/grace\r\n",
+         CsvLayout::Google,
+         {{{"Grace Brewster Hopper", "1 Main St\r\nArlington, VA 22201\r\nUSA", "+1 555 0198",
+            "+1 555 0199", "+1 555 0100", "grace@navy.example", "https://example.com/grace",
+            "Email (Other): grace@example.com\r\nLabels: Navy\r\n"
+            "Nickname: Amazing Grace\r\nOrganization Name: US Navy\r\nOrganization Title: Rear "
+            "Admiral\r\nBirthday: 1906-12-09"}}}},
+        {"google_older",
+         kGoogleOldHeader +
+             "Ada Lovelace,Ada,,Lovelace,,,,,,,,,,,1815-12-10,,,,,,,,,,,Poet of science,"
+             "* My Contacts,* Home,ada@example.org,Home,+44 20 7946 0000,Work,+44 20 7946 0001,"
+             "Home,,12 St James's Square,London,,,SW1Y 4JH,UK,,,Analytical Engines,,,\r\n",
+         CsvLayout::GoogleOld,
+         {{{"Ada Lovelace", "12 St James's Square\r\nSW1Y 4JH London\r\nUK", "+44 20 7946 0001",
+            "+44 20 7946 0000", "", "ada@example.org", "",
+            "Poet of science\r\nBirthday: 1815-12-10\r\nOrganization 1 - Name: Analytical "
+            "Engines"}}}},
+        {"ours_reordered_lower_case_with_blank_rows",
+         "\xEF\xBB\xBF"
+         "email,name,other\r\n\r\na@example.org,A,\"x\"\"y\"\r\n,,\r\n,B,\r\n",
+         CsvLayout::Corvello,
+         {{{"A", "", "", "", "", "a@example.org", "", "x\"y"}},
+          {{"B", "", "", "", "", "", "", ""}}}},
+    };
+}
+
+class CsvLayoutTest : public testing::TestWithParam<Layout> {};
+
+TEST_P(CsvLayoutTest, MapsToTheEightFields) {
+    const Layout& layout = GetParam();
+    std::istringstream in(layout.file);
+    CsvReader reader(in);
+    EXPECT_EQ(reader.layout(), layout.layout);
+    std::vector<AddressRecord> records;
+    for (Card card; reader.next(card);) records.push_back(card.recordWithExtras());
+    ASSERT_EQ(records.size(), layout.records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        for (std::size_t f = 0; f < store::kFieldCount; ++f)
+            EXPECT_EQ(records[i].values[f], layout.records[i].values[f])
+                << "row " << i + 1 << " " << store::kColumnNames[f];
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvRead, CsvLayoutTest, testing::ValuesIn(layouts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Broken {
+    const char* name;
+    std::string file;
+    std::size_t line;
+    std::string says;
+};
+
+class CsvBrokenTest : public testing::TestWithParam<Broken> {};
+
+TEST_P(CsvBrokenTest, NamesTheLine) {
+    const Broken& broken = GetParam();
+    try {
+        std::istringstream in(broken.file);
+        CsvReader reader(in);
+        for (Card card; reader.next(card);) {
+        }
+        FAIL() << "no error";
+    } catch (const exchange::ReadError& error) {
+        EXPECT_EQ(error.line(), broken.line) << error.what();
+        EXPECT_EQ(error.card(), 0u);
+        EXPECT_NE(std::string(error.what()).find(broken.says), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CsvRead, CsvBrokenTest,
+    testing::Values(
+        Broken{"unclosed_quote", "Name,Other\nA,\"one\nB,two\n", 2, "no closing quote"},
+        Broken{"text_after_quote", "Name,Other\nA,b\r\n\"C\"d,e\n", 3, "follows the closing quote"},
+        Broken{"too_many_cells", "Name,Other\nA,\"multi\nline\"\nB,c,d\n", 4, "3 cells"},
+        Broken{"unknown_header", "Vorname,Nachname\nA,B\n", 1, "first row"},
+        Broken{"empty", "", 1, "empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Telling a file's kind by its first bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange/Sniff.h"
+#include "tests/exchange/Python.h"
+#include "tests/store/TempFolder.h"
+
+namespace {
+
+using exchange::SourceKind;
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+    SourceKind kind;
+};
+
+class SniffTest : public testing::TestWithParam<Sample> {};
+
+TEST_P(SniffTest, TellsTheKind) {
+    const Sample& sample = GetParam();
+    EXPECT_EQ(exchange::sniff(sample.bytes), sample.kind);
+    const storetest::TempFolder folder;
+    exchangetest::writeFile(folder.path() / "source", sample.bytes);
+    EXPECT_EQ(exchange::sniffFile(folder.path() / "source"), sample.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sniff, SniffTest,
+    testing::Values(
+        Sample{"jet", std::string("\0\1\0\0Standard Jet DB\0\1\0\0\0", 24), SourceKind::Access},
+        Sample{"ace", std::string("\0\1\0\0Standard ACE DB\0\2\0\0\0", 24), SourceKind::Access},
+        Sample{"vcard", "BEGIN:VCARD\r\nVERSION:4.0\r\n", SourceKind::VCard},
+        Sample{"vcard_bom_blank_lines_lower_case", "\xEF\xBB\xBF\r\n\n  begin:vcard\nfn:x\n",
+               SourceKind::VCard},
+        Sample{"csv_ours", "\xEF\xBB\xBFName,Address,Work,Home,Fax,Email,Website,Other\r\n",
+               SourceKind::Csv},
+        Sample{"csv_one_line", "First Name,Last Name", SourceKind::Csv},
+        Sample{"sqlite", std::string("SQLite format 3\0", 16), SourceKind::Unknown},
+        Sample{"text_without_comma", "hello\nworld, later\n", SourceKind::Unknown},
+        Sample{"nul_bytes", std::string("a,b\0c", 5), SourceKind::Unknown},
+        Sample{"empty", "", SourceKind::Unknown}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sniff, MissingFileIsUnknown) {
+    const storetest::TempFolder folder;
+    EXPECT_EQ(exchange::sniffFile(folder.path() / "missing"), SourceKind::Unknown);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tools/ExistingBook.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "store/AddressTable.h"
+#include "store/CardIdentity.h"
+#include "store/SearchIndex.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using store::StoreError;
+
+// How long the commands wait for another program's lock on the book.
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+bool cannotWrite(int code) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_AUTH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation operation)
+    : operation_(operation) {
+    std::error_code ignored;
+    path_ = fs::absolute(file, ignored).lexically_normal().string();
+    const auto status = fs::status(file, ignored);
+    if (status.type() == fs::file_type::not_found) {
+        throw StoreError(operation, StoreError::Kind::FileMissing, path_,
+                         "the file does not exist");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw StoreError(operation, StoreError::Kind::NotAFile, path_, "this is not a file");
+    }
+    try {
+        connection_ = std::make_unique<sqlite::Connection>(
+            path_, sqlite::Connection::Mode::ReadWrite, kBusyTimeout, "");
+        const auto check = store::AddressTable::check(*connection_);
+        if (check.problem != store::AddressTable::Problem::None) {
+            throw StoreError(operation,
+                             check.problem == store::AddressTable::Problem::ColumnsMissing
+                                 ? StoreError::Kind::ColumnMissing
+                                 : StoreError::Kind::TableMissing,
+                             path_, check.detail);
+        }
+        writable_ = !connection_->readOnly();
+        bringUpToDate(use);
+    } catch (const sqlite::Failure& failure) {
+        throw error(failure);
+    }
+}
+
+void ExistingBook::bringUpToDate(Use use) {
+    const auto& connection = *connection_;
+    hasIdentity_ = store::hasCardIdentity(connection);
+    const bool hasIndex = use == Use::Query && store::hasSearchIndex(connection);
+    searchIndexReady_ = hasIndex && store::searchIndexCurrent(connection);
+    const bool needed = !hasIdentity_ || (use == Use::Query && !searchIndexReady_);
+    if (writable_ && needed) {
+        try {
+            sqlite::Transaction::Statements statements(connection);
+            sqlite::Transaction transaction(statements);
+            if (!hasIdentity_) store::addCardIdentity(connection);
+            if (use == Use::Query && !hasIndex) store::addSearchIndex(connection);
+            if (use == Use::Query && hasIndex) store::catchUpSearchIndex(connection);
+            transaction.commit();
+            hasIdentity_ = true;
+            searchIndexReady_ = use == Use::Query;
+        } catch (const sqlite::Failure& failure) {
+            // A file that opens for writing in a folder that does not take
+            // the journal turns out read-only only now.
+            if (!cannotWrite(failure.code)) throw;
+            writable_ = false;
+        }
+    }
+    if (use == Use::Write && !writable_) {
+        throw StoreError(operation_, StoreError::Kind::ReadOnly, path_,
+                         "the file or its folder cannot be written");
+    }
+}
+
+StoreError ExistingBook::error(const sqlite::Failure& failure) const {
+    return StoreError::fromSqlite(operation_, failure.code, path_, failure.message);
+}
+
+}  // namespace tools

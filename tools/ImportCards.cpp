@@ -1,0 +1,273 @@
+#include "tools/ImportCards.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "exchange/Csv.h"
+#include "exchange/ReadError.h"
+#include "exchange/Sniff.h"
+#include "exchange/VCardReader.h"
+#include "store/AddressTable.h"
+#include "store/CardIdentity.h"
+#include "store/Schema.h"
+#include "tools/BookError.h"
+#include "tools/ExistingBook.h"
+#include "tools/FileError.h"
+#include "tools/MakeAddressBook.h"
+#include "tools/TemporaryFile.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAction = "import";
+constexpr const char* kNothingImported =
+    "Nothing was imported. Mend the file, or export it again from the program that made it, "
+    "then import it again.";
+
+std::string columnList() {
+    std::string list;
+    for (const auto name : store::kColumnNames) {
+        list += (list.empty() ? "" : ", ") + store::quoted(name);
+    }
+    return list;
+}
+
+// Writes the cards into a book inside the caller's transaction, matching
+// them to the book's cards by UID.
+class CardWriter {
+public:
+    explicit CardWriter(const sqlite::Connection& connection)
+        : connection_(connection),
+          insert_(connection, insertSql(true)),
+          insertWithoutUid_(connection, insertSql(false)),
+          find_(connection, "SELECT rowid, " + columnList() + " FROM " +
+                                store::quoted(store::kTableName) + " WHERE " +
+                                store::quoted(store::kUidColumn) + " = ?1") {}
+
+    void write(const exchange::Card& card, ImportedCards& counts) {
+        const store::AddressRecord record = card.recordWithExtras();
+        counts.binaryValuesLeftOut += static_cast<std::size_t>(card.binaryValuesLeftOut);
+        if (card.uid.empty()) {
+            insert(insertWithoutUid_, record, card.uid);
+            ++counts.added;
+            return;
+        }
+        // Most imported cards are new: try the insert, and update only when
+        // the unique index says the book holds the UID already.
+        try {
+            insert(insert_, record, card.uid);
+            ++counts.added;
+        } catch (const sqlite::Failure& failure) {
+            if (failure.code != SQLITE_CONSTRAINT_UNIQUE) throw;
+            update(record, card.uid, counts);
+        }
+    }
+
+private:
+    static std::string insertSql(bool withUid) {
+        std::string sql = "INSERT INTO " + store::quoted(store::kTableName) + " (" + columnList();
+        if (withUid) sql += ", " + store::quoted(store::kUidColumn);
+        sql += ") VALUES (";
+        for (std::size_t i = 1; i <= store::kFieldCount + (withUid ? 1 : 0); ++i) {
+            sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+        }
+        return sql + ")";
+    }
+
+    void insert(sqlite::Statement& statement, const store::AddressRecord& record,
+                const std::string& uid) {
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            statement.bind(static_cast<int>(i) + 1, record.values[i]);
+        }
+        if (!uid.empty()) statement.bind(static_cast<int>(store::kFieldCount) + 1, uid);
+        statement.execute();
+    }
+
+    void update(const store::AddressRecord& record, const std::string& uid, ImportedCards& counts) {
+        find_.bind(1, uid);
+        find_.step();
+        const std::int64_t rowid = find_.integer(0);
+        store::ChangedFields changed;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            changed[i] = find_.view(static_cast<int>(i) + 1) != record.values[i];
+        }
+        find_.reset();
+        if (changed.none()) {
+            ++counts.unchanged;
+            return;
+        }
+        auto& statement = updateStatement(changed);
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            if (changed[i]) statement.bind(static_cast<int>(i) + 1, record.values[i]);
+        }
+        statement.bind(static_cast<int>(store::kFieldCount) + 1, rowid);
+        statement.execute();
+        ++counts.updated;
+    }
+
+    // Writes only the columns that differ, so that triggers on the others
+    // stay quiet.
+    sqlite::Statement& updateStatement(store::ChangedFields changed) {
+        auto& statement = updates_[changed.to_ulong()];
+        if (!statement) {
+            std::string sql = "UPDATE " + store::quoted(store::kTableName) + " SET ";
+            const char* separator = "";
+            for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+                if (!changed[i]) continue;
+                sql += separator + store::quoted(store::kColumnNames[i]) + " = ?" +
+                       std::to_string(i + 1);
+                separator = ", ";
+            }
+            sql += " WHERE rowid = ?" + std::to_string(store::kFieldCount + 1);
+            statement = std::make_unique<sqlite::Statement>(connection_, sql);
+        }
+        return *statement;
+    }
+
+    const sqlite::Connection& connection_;
+    sqlite::Statement insert_;
+    sqlite::Statement insertWithoutUid_;
+    sqlite::Statement find_;
+    std::array<std::unique_ptr<sqlite::Statement>, (1u << store::kFieldCount)> updates_;
+};
+
+// Gives the cards of the source one at a time; throws FileError naming the
+// source and the line or card.
+class SourceCards {
+public:
+    SourceCards(const fs::path& file, exchange::SourceKind kind) : file_(file) {
+        stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        stream_.open(file, std::ios::binary);
+        if (!stream_) {
+            throw FileError(kAction, file, "the file cannot be read",
+                            "Check that the file exists and that you may read it.");
+        }
+        guarded([&] {
+            if (kind == exchange::SourceKind::VCard) {
+                vcards_.emplace(stream_);
+            } else {
+                csv_.emplace(stream_);
+            }
+        });
+    }
+
+    bool next(exchange::Card& card) {
+        bool more = false;
+        guarded([&] {
+            card = exchange::Card{};
+            more = vcards_ ? vcards_->next(card) : csv_->next(card);
+        });
+        if (!more && stream_.bad()) {
+            throw FileError(kAction, file_, "reading the file failed",
+                            "Check the disk that holds the file, then try again.");
+        }
+        return more;
+    }
+
+private:
+    template <typename Read>
+    void guarded(Read read) {
+        try {
+            read();
+        } catch (const exchange::ReadError& error) {
+            throw FileError(kAction, file_, error.what(), kNothingImported);
+        }
+    }
+
+    fs::path file_;
+    std::array<char, 1 << 16> buffer_{};
+    std::ifstream stream_;
+    std::optional<exchange::VCardReader> vcards_;
+    std::optional<exchange::CsvReader> csv_;
+};
+
+void importInto(const sqlite::Connection& connection, SourceCards& source, ImportedCards& counts) {
+    CardWriter writer(connection);
+    exchange::Card card;
+    while (source.next(card)) writer.write(card, counts);
+}
+
+ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
+    ImportedCards counts;
+    counts.madeBook = true;
+    counts.book = newBookPath(file);
+    TemporaryFile temporary(counts.book);
+    writeAddressBook(temporary.path(), counts.book, [](NewCard&) { return false; });
+    try {
+        // The new file counts only once complete, as when it is made.
+        sqlite::Connection connection(temporary.path().string(),
+                                      sqlite::Connection::Mode::ReadWrite,
+                                      std::chrono::milliseconds(0), "");
+        sqlite::Statement(connection, "PRAGMA journal_mode = OFF").execute();
+        sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
+        sqlite::Transaction::Statements statements(connection);
+        sqlite::Transaction transaction(statements);
+        importInto(connection, source, counts);
+        transaction.commit();
+    } catch (const sqlite::Failure& failure) {
+        throw BookError::fromSqlite(counts.book, failure.code, failure.message);
+    }
+    temporary.publish();
+    return counts;
+}
+
+ImportedCards importIntoExistingBook(const fs::path& file, SourceCards& source) {
+    const ExistingBook book(file, ExistingBook::Use::Write, store::StoreError::Operation::Add);
+    ImportedCards counts;
+    counts.book = book.path();
+    try {
+        sqlite::Transaction::Statements statements(book.connection());
+        sqlite::Transaction transaction(statements);
+        importInto(book.connection(), source, counts);
+        transaction.commit();
+    } catch (const sqlite::Failure& failure) {
+        throw book.error(failure);
+    }
+    return counts;
+}
+
+}  // namespace
+
+exchange::SourceKind sourceKind(const fs::path& source) {
+    std::error_code error;
+    const auto status = fs::status(source, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw FileError(kAction, source, "the file does not exist",
+                        "Check the file's name and folder.");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw FileError(kAction, source, "this is not a file",
+                        "Give a vCard file, a CSV file or an Access address book.");
+    }
+    if (!std::ifstream(source, std::ios::binary)) {
+        throw FileError(kAction, source, "the file cannot be read",
+                        "Ask the file's owner to let you read it, or copy it to a folder of your "
+                        "own.");
+    }
+    const auto kind = exchange::sniffFile(source);
+    if (kind == exchange::SourceKind::Unknown) {
+        throw FileError(kAction, source,
+                        "it is neither a vCard file, a CSV file nor an Access address book",
+                        "Export the contacts as vCard (.vcf) or CSV from the program that holds "
+                        "them, then import that file.");
+    }
+    return kind;
+}
+
+ImportedCards importCards(const fs::path& source, const fs::path& book) {
+    SourceCards cards(source, sourceKind(source));
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(book, error))) return importIntoExistingBook(book, cards);
+    return importIntoNewBook(book, cards);
+}
+
+}  // namespace tools
