@@ -20,6 +20,7 @@ Form1::Form1() : datAddress(this, [this](const std::exception& error) { report(e
     fitClientArea();
     setupFocusHints();
     setupShortcuts();
+    setupFind();
     bindFields();
 }
 

@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include "dialogs/FindDialog.h"
 #include "mainwindow/DataControl.h"
 #include "mainwindow/EmptyBookOffer.h"
+#include "store/CardSearch.h"
 #include "store/StoreError.h"
 
 class QLabel;
@@ -18,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class Form2;
 class Form3;
+class Finder;
 class Line;
 class SimpleStatusBar;
 
@@ -87,6 +90,15 @@ private:
     // True for Page Up or Page Down about to reach a multi-line field, which
     // scrolls its text with them rather than letting them move the card.
     bool keepsPageKey(QObject* watched, QEvent* event) const;
+    // Find.
+    void setupFind();
+    void showFind();
+    void findNext();
+    void findPrevious();
+    void findAgain(FindDialog::Direction direction);
+    void find(const QString& text, FindDialog::Direction direction);
+    void searchEnded(store::CardSearch::Result result);
+    void goToFoundCard();
     void bindFields();
     // Runs a command for Qt: no exception leaves it. A failure is reported
     // here and nowhere else; a card deleted by another program is resolved
@@ -146,6 +158,10 @@ private:
     QHash<QObject*, void (Form1::*)()> gotFocusHandlers_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;
+    Finder* finder_ = nullptr;
+    QPointer<FindDialog> findDialog_;
+    // The card the last search found, for goToFoundCard.
+    std::int64_t foundCard_ = 0;
     QString openError_;
     // The book that did not exist, and whether its folder may be made.
     std::optional<store::StoreError> missingBook_;
