@@ -119,7 +119,8 @@ work as in every Qt program.
 
 Keys: Ctrl+Page Down and Ctrl+Page Up go to the next and the previous card
 (Page Down and Page Up too, outside the Address and Other fields); Alt+Home
-and Alt+End to the first and the last card.
+and Alt+End to the first and the last card. Ctrl+F finds a card by any text
+in any field; F3 and Shift+F3 find the next and the previous one.
 
 Exit status: 0 when the window has closed, or after the help or the version;
 2 when the command line is wrong.
