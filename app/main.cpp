@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "mainwindow/Form1.h"
+#include "mainwindow/SessionEnd.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int run(const app::OpenBook& open, int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName("corvello");
     auto* form = new Form1;  // deletes itself when closed
     form->openBook(open.file, open.userBook ? NewBookFolder::Make : NewBookFolder::MustExist);
+    SessionEnd sessionEnd(form);
     form->show();
     return QApplication::exec();
 }

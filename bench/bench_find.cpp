@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
@@ -38,7 +38,10 @@ void BM_WindowFindNotFound(benchmark::State& state) {
     form.openBook(bench::benchBook(kCards));
     form.show();
     QApplication::processEvents();
-    QTest::keyClick(form.findChild<QLineEdit*>("txtName"), Qt::Key_F, Qt::ControlModifier);
+    // Ctrl+F, as its shortcut would run it.
+    for (auto* shortcut : form.findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_F)) emit shortcut->activated();
+    }
     auto* dialog = form.findChild<FindDialog*>();
     if (!dialog) {
         state.SkipWithError("Ctrl+F opened no Find dialog");

@@ -7,14 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "mainwindow/FieldText.h"
 #include "store/DataSource.h"
 
 class QWidget;
 
 // The main window's data source: the address book's record set and the text
 // fields bound to its columns. Fields show the current card whenever the
-// record set repositions; what the user types is handed to the record set
-// before it saves. Line breaks are LF on screen and CR LF in the book.
+// record set repositions; what the user changed is handed to the record set
+// before it saves, every character the user did not touch as it was. Line
+// breaks the user types are stored as CR LF.
 class DataControl : public QObject, private store::RecordsetListener {
 public:
     // `report` tells the user of a failure while handing typed text over.
@@ -41,6 +43,8 @@ private:
     struct Binding {
         QWidget* field;
         store::Field column;
+        // For a multi-line field: its line breaks as the book holds them.
+        LineBreaks breaks;
     };
 
     void Validate() override;

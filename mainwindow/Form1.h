@@ -12,16 +12,12 @@
 #include "store/CardSearch.h"
 #include "store/StoreError.h"
 
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class Form2;
 class Form3;
 class Finder;
-class Line;
 class SimpleStatusBar;
 
 // The main window: one contact card at a time, bound to an address book,
@@ -42,6 +38,13 @@ public:
     // `folder` says so) and open it.
     void openBook(const std::filesystem::path& file = store::kFileName,
                   NewBookFolder folder = NewBookFolder::MustExist);
+
+    // Saves the current card's changes now, as a move would, and reports a
+    // failure; for the session manager.
+    void commitData();
+    // Saves the current card's changes when nothing can be shown any more
+    // (the display is gone); a failure is written to standard error.
+    void saveWithoutAsking() noexcept;
 
     // Record commands.
     void cmdFirst_Click();
@@ -115,16 +118,10 @@ private:
     void reportOpenState();
     void offerMissingBook();
     bool saveBeforeClosing();
+    void saveCurrentCard();
 
-    QLabel* lblName;
-    QLabel* lblAddress;
-    QLabel* Label1;
-    QLabel* lblHome;
-    QLabel* lblWork;
-    QLabel* lblFax;
-    QLabel* lblEmail;
-    QLabel* lblWebsite;
-    QLabel* lblOther;
+    // The controls read after set-up. The labels, lines, logo and menus are
+    // children too, named like these, but nothing reads them later.
     QLineEdit* txtName;
     QPlainTextEdit* txtAddress;
     QLineEdit* txtWorkPhone;
@@ -133,13 +130,6 @@ private:
     QLineEdit* txtEmail;
     QLineEdit* txtWebsite;
     QPlainTextEdit* txtOther;
-    Line* Line1;
-    Line* Line2;
-    Line* Line3;
-    Line* Line4;
-    Line* Line5;
-    Line* Line6;
-    QLabel* Image1;
     QPushButton* cmdFirst;
     QPushButton* cmdLast;
     QPushButton* cmdPrevious;
@@ -148,11 +138,6 @@ private:
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     SimpleStatusBar* StatusBar1;
-    QMenu* mnuFile;
-    QAction* mnuExit;
-    QMenu* mnuAbout;
-    QAction* mnuAboutMe;
-    QAction* mnuAboutCorvello;
 
     DataControl datAddress;
     QHash<QObject*, void (Form1::*)()> gotFocusHandlers_;

@@ -1,8 +1,10 @@
 // The menu bar, the two ways out, and what closing the window does: the
 // current card is saved and the address book closed. A failed save never
-// loses the text silently: the user chooses to retry, discard or stay.
+// loses the text silently: the user chooses to retry, discard or stay. Also
+// the saves asked for when the session ends.
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <iostream>
 
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -71,5 +73,17 @@ bool Form1::saveBeforeClosing() {
             default:
                 return false;
         }
+    }
+}
+
+void Form1::commitData() { run(&Form1::saveCurrentCard); }
+
+void Form1::saveCurrentCard() { datAddress.Recordset().Update(); }
+
+void Form1::saveWithoutAsking() noexcept {
+    try {
+        saveCurrentCard();
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
     }
 }

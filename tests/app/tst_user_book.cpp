@@ -15,7 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "mainwindow/Form1.h"
-#include "tests/mainwindow/Books.h"
+#include "tests/support/Cards.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void TestUserBook::missingBookOffer() {
     QTest::keyClicks(name, "First card");
     form->close();
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(mwtest::readNames(userBook()), QStringList{"First card"});
+    QCOMPARE(testsupport::readNames(userBook()), QStringList{"First card"});
 }
 
 QTEST_MAIN(TestUserBook)

@@ -9,7 +9,7 @@
 
 #include "legacy/LegacyBook.h"
 #include "tests/legacy/JetFiles.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ const std::vector<BadFile>& badFiles() {
 
 class BadFileTest : public testing::TestWithParam<BadFile> {
 protected:
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_P(BadFileTest, ClearErrorWithinTheTimeLimit) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(badFiles()), test
 // A slot marked deleted holds the row as it was: libmdb would return it,
 // bringing a deleted card back.
 TEST(DeletedRow, IsLeftOut) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path file = folder.path() / "Address.mdb";
     std::string bytes = contents(fixture("address_jet4_text.mdb"));
     bytes[kThirdSlot + 1] = static_cast<char>(bytes[kThirdSlot + 1] | 0x80);

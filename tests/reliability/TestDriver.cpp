@@ -11,7 +11,8 @@
 #include <iostream>
 
 #include "mainwindow/Form1.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "mainwindow/SessionEnd.h"
+#include "tests/support/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -21,9 +22,10 @@ int main(int argc, char* argv[]) {
     }
     const QString field = QString::fromLocal8Bit(argv[1]);
     const QString text = QString::fromLocal8Bit(argv[2]);
-    mwtest::MessageBoxes boxes;
+    testsupport::MessageBoxes boxes;
     auto* form = new Form1;  // deletes itself when closed
     form->openBook();
+    SessionEnd sessionEnd(form);
     form->show();
 
     QSocketNotifier input(0, QSocketNotifier::Read);

@@ -7,12 +7,13 @@
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
 #include "tests/reliability/FaultVfs.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 namespace faultvfs = reliability::faultvfs;
 
 namespace {
@@ -59,6 +60,7 @@ private slots:
     void cardDeletedByTheOtherProgram();
     void discardingTheDeletedCardFails_data();
     void discardingTheDeletedCardFails();
+    void sessionManagerAsksToSave();
     void twoProgramProcessesEditOneCard();
 
 private:
@@ -244,6 +246,30 @@ void TestWindowReliability::discardingTheDeletedCardFails() {
     window.click(leave);
     QTRY_COMPARE(boxes_->seen().size(), 3);
     QCOMPARE(readNames(book), QStringList({"Card 2", "Card 3", "Typed"}));
+}
+
+// The session manager asks the program to save: the card being typed is
+// saved and stays shown; when the book is locked the user is told and the
+// text stays.
+void TestWindowReliability::sessionManagerAsksToSave() {
+    makeBook(folder_->book(), 3);
+    MainWindow window;
+    window.type("txtName", "Typed");
+    {
+        ExclusiveLock lock(folder_->book());
+        window->commitData();
+    }
+    QCOMPARE(boxes_->seen().size(), 1);
+    QVERIFY2(boxes_->seen().first().text.contains("locked by another program"),
+             qPrintable(boxes_->texts()));
+    QCOMPARE(readBook(folder_->book()), sampleCards(3));
+
+    window->commitData();
+
+    QCOMPARE(boxes_->seen().size(), 1);
+    QCOMPARE(readBook(folder_->book()), renamedFirst(3, "Typed"));
+    QVERIFY(!window.gone());
+    QCOMPARE(window.shown("txtName"), "Typed");
 }
 
 // Two program processes on one book, each typing into another field of the

@@ -1,8 +1,10 @@
-#include "tests/store/Books.h"
+#include "tests/support/Books.h"
 
 #include <sqlite3.h>
 
 #include <stdexcept>
+
+#include "store/Schema.h"
 
 namespace store {
 
@@ -16,18 +18,16 @@ void PrintTo(const AddressRecord& record, std::ostream* out) {
 
 }  // namespace store
 
-namespace storetest {
+namespace testsupport {
 namespace {
 
 using store::AddressRecord;
 using store::Field;
 
-const char* createTable(Schema schema) {
+std::string createTable(Schema schema) {
     switch (schema) {
         case Schema::Current:
-            return R"(CREATE TABLE "Address" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT,
-                "Name" TEXT, "Address" TEXT, "Work" TEXT, "Home" TEXT, "Fax" TEXT,
-                "Email" TEXT, "Website" TEXT, "Other" TEXT))";
+            return store::createAddressTable();
         case Schema::Legacy:
             return R"(CREATE TABLE "Address" ("Name" TEXT, "Address" TEXT, "Work" TEXT,
                 "Home" TEXT, "Fax" TEXT, "Email" TEXT, "Website" TEXT, "Other" TEXT))";
@@ -179,4 +179,4 @@ std::vector<AddressRecord> SqlFile::rows() {
     return result;
 }
 
-}  // namespace storetest
+}  // namespace testsupport
