@@ -1,7 +1,10 @@
 #include "legacy/JetFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
 #include <string_view>
 
 namespace legacy {
@@ -12,8 +15,15 @@ bool isJetFile(const std::filesystem::path& file) {
     constexpr std::string_view kJet("Standard Jet DB\0", 16);
     constexpr std::string_view kAce("Standard ACE DB\0", 16);
     std::array<char, kStart.size() + kJet.size()> header{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(header.data(), header.size())) return false;
+    // Without waiting: opening a named pipe to read would wait for a writer.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    const bool read = regular && ::pread(descriptor, header.data(), header.size(), 0) ==
+                                     static_cast<ssize_t>(header.size());
+    ::close(descriptor);
+    if (!read) return false;
     const std::string_view bytes(header.data(), header.size());
     const std::string_view engine = bytes.substr(kStart.size());
     return bytes.starts_with(kStart) && (engine == kJet || engine == kAce);

@@ -196,9 +196,32 @@ std::uint64_t TableReader::read(RowSink& sink) {
     return table_->num_rows;
 }
 
+// A data page holds its count of row slots, the slots, then free space,
+// then the rows, the first at the page's end. A slot count that is too high
+// makes libmdb read the free space, or another row's bytes, as more rows; so
+// every row must lie between the slots and the page's end, apart from every
+// other row.
 void TableReader::readPage(std::uint32_t page, RowSink& sink) {
     MdbHandle* mdb = mdb_.get();
     const int slots = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    const int firstRowByte = mdb->fmt->row_count_offset + 2 + 2 * slots;
+    if (firstRowByte > static_cast<int>(mdb->fmt->pg_size)) {
+        damaged("a page lists more rows than it can hold");
+    }
+    std::vector<std::pair<int, int>> spans;
+    for (int slot = 0; slot < slots; ++slot) {
+        int start = 0;
+        std::size_t size = 0;
+        if (mdb_find_row(mdb, slot, &start, &size) != 0 || size == 0) continue;
+        if (start & kDeletedFlag) continue;
+        const int begin = start & kOffsetMask;
+        spans.emplace_back(begin, begin + static_cast<int>(size));
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const bool overlaps = i + 1 < spans.size() && spans[i].second > spans[i + 1].first;
+        if (spans[i].first < firstRowByte || overlaps) damaged("rows on a page overlap");
+    }
     for (int slot = 0; slot < slots; ++slot) {
         int start = 0;
         std::size_t size = 0;

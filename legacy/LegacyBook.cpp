@@ -1,5 +1,8 @@
 #include "legacy/LegacyBook.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -16,6 +19,8 @@ using Kind = LegacyError::Kind;
 
 constexpr auto kBaseLimit = std::chrono::seconds(10);
 constexpr auto kLimitPerMegabyte = std::chrono::milliseconds(500);
+// The largest Jet file: Jet 4 addresses 2 GiB (Jet 3 half that).
+constexpr std::uint64_t kLargestJetFile = std::uint64_t{2} << 30;
 
 const std::string kDamaged = "this file is damaged or not a readable Access database";
 
@@ -32,6 +37,22 @@ void readInChild(int output, const fs::path& file, std::string_view table,
         writer.complete(readJetTable(file, table, columns, writer));
     } catch (const LegacyError& error) {
         writer.failure(error.kind(), error.reason());
+    }
+}
+
+std::string kindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a named pipe";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "something else";
     }
 }
 
@@ -61,24 +82,42 @@ std::vector<Row> collect(const ChildOutcome& child, const fs::path& file,
                               " rows, but only " + std::to_string(report->rows.size()) +
                               " could be read");
     }
+    // Rows the table does not count came from slots that hold no rows.
+    if (report->rows.size() > *report->counted) {
+        throw LegacyError(Kind::Unreadable, file,
+                          kDamaged + " (the table counts " + std::to_string(*report->counted) +
+                              " rows, but " + std::to_string(report->rows.size()) + " were found)");
+    }
     return std::move(report->rows);
 }
 
 }  // namespace
 
+// A sparse file's apparent size can be anything; reading takes time for the
+// bytes it holds on the disk, and no Jet file holds more than the format's
+// largest.
 std::chrono::milliseconds readTimeLimit(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    const auto megabytes = error ? 0 : static_cast<std::int64_t>(size >> 20);
-    return kBaseLimit + megabytes * kLimitPerMegabyte;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return kBaseLimit;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto stored = static_cast<std::uint64_t>(status.st_blocks) * 512;
+    const auto bytes = std::min({size, stored, kLargestJetFile});
+    return kBaseLimit + static_cast<std::int64_t>(bytes >> 20) * kLimitPerMegabyte;
 }
 
 std::vector<Row> readLegacyTable(const fs::path& file, std::string_view table,
                                  const std::vector<std::string>& columns,
                                  std::chrono::milliseconds limit) {
     std::error_code error;
-    if (!fs::exists(file, error)) {
+    const fs::file_type type = fs::status(file, error).type();
+    if (type == fs::file_type::not_found) {
         throw LegacyError(Kind::FileMissing, file, "the file does not exist");
+    }
+    // Checked before anything opens it: opening a named pipe or a device
+    // could wait for ever.
+    if (type != fs::file_type::regular && type != fs::file_type::none &&
+        type != fs::file_type::unknown) {
+        throw LegacyError(Kind::NotAFile, file, "this is not a file but " + kindOf(type));
     }
     if (!isJetFile(file)) {
         throw LegacyError(Kind::NotJet, file,

@@ -8,6 +8,7 @@ std::string advice(LegacyError::Kind kind) {
     switch (kind) {
         case Kind::FileMissing:
             return "Check the file's name and folder, then try again.";
+        case Kind::NotAFile:
         case Kind::NotJet:
             return "Only an address book in the older Access format (a Jet database, usually "
                    "called \"Address.mdb\") can be imported.";

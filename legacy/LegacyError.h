@@ -13,6 +13,8 @@ class LegacyError : public std::runtime_error {
 public:
     enum class Kind {
         FileMissing,
+        // A folder, a named pipe, a device or a socket: nothing to read as a book.
+        NotAFile,
         NotJet,
         // Damaged, or a Jet file the reader cannot follow; also when reading
         // it crashed or did not finish in time.

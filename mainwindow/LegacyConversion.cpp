@@ -1,5 +1,12 @@
 #include "mainwindow/LegacyConversion.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <stdexcept>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -8,6 +15,9 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include "files/HiddenName.h"
+#include "files/Identity.h"
+#include "files/RemoveOnSignal.h"
 #include "legacy/JetFile.h"
 #include "mainwindow/ReplaceAccessBook.h"
 
@@ -34,17 +44,6 @@ struct ImportRun {
 // corvello-db has no threads of its own, so it can fork its reader safely.
 QString converter() { return QCoreApplication::applicationDirPath() + "/corvello-db"; }
 
-// A name beside the book, free for the converted book while it is made.
-fs::path convertingName(const fs::path& book) {
-    const std::string stem = "." + book.filename().string() + ".converted-" +
-                             std::to_string(QCoreApplication::applicationPid()) + "-";
-    for (int attempt = 0;; ++attempt) {
-        const fs::path name = book.parent_path() / (stem + std::to_string(attempt));
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(name, error))) return name;
-    }
-}
-
 // corvello-db's message without its own name in front.
 QString toolMessage(QProcess& process) {
     QString message = QString::fromUtf8(process.readAllStandardError()).trimmed();
@@ -60,6 +59,13 @@ ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& conve
                 tr("The converter \"%1\" is missing; it belongs beside the program.").arg(tool)};
     }
     QProcess process;
+    // The converter ends when this program does, however it ends, and then
+    // removes its unfinished book itself (it does so on SIGTERM).
+    const pid_t self = ::getpid();
+    process.setChildProcessModifier([self] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != self) ::_exit(1);
+    });
     process.start(tool, {QStringLiteral("import"), shown(book), shown(converted)});
     if (!process.waitForStarted()) {
         return {ImportRun::End::Failed,
@@ -80,12 +86,29 @@ ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& conve
     });
     loop.exec();
 
+    // The loop also ends when the application is quitting.
+    if (process.state() != QProcess::NotRunning) {
+        cancelled = true;
+        process.terminate();
+        process.waitForFinished();
+    }
     if (cancelled) return {ImportRun::End::Cancelled, {}};
     if (process.exitStatus() != QProcess::NormalExit) {
         return {ImportRun::End::Failed, tr("The converter stopped unexpectedly.")};
     }
     if (process.exitCode() != 0) return {ImportRun::End::Failed, toolMessage(process)};
     return {ImportRun::End::Done, {}};
+}
+
+// Another window or program converted the book while this one was asked or
+// was converting: the converted book is there to open.
+LegacyConversion convertedMeanwhile(QWidget* parent, const fs::path& book) {
+    QMessageBox::information(
+        parent, parent->windowTitle(),
+        tr("The address book \"%1\" has been converted meanwhile, by another window or program; "
+           "it is opened as it is now.")
+            .arg(shown(book)));
+    return LegacyConversion::Converted;
 }
 
 void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
@@ -100,7 +123,10 @@ void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
 LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     std::error_code error;
     const fs::path book = fs::absolute(file, error).lexically_normal();
-    if (error || !legacy::isJetFile(book)) return LegacyConversion::NotLegacy;
+    if (error) return LegacyConversion::NotLegacy;
+    // Which file is the Access book: only that one may be kept as such.
+    const auto access = files::identityOf(book);
+    if (!access || !legacy::isJetFile(book)) return LegacyConversion::NotLegacy;
 
     QMessageBox ask(QMessageBox::Question, parent->windowTitle(),
                     tr("The address book \"%1\" is in the older Access format, which this "
@@ -112,9 +138,22 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
            "and the converted address book takes its place."));
     ask.setDefaultButton(QMessageBox::Yes);
     if (ask.exec() != QMessageBox::Yes) return LegacyConversion::Kept;
+    if (files::identityOf(book) != access) return convertedMeanwhile(parent, book);
 
-    const fs::path converted = convertingName(book);
+    const fs::path converted = files::hiddenName(book.parent_path(), "converted");
+    // Gone with the program, should a signal end it between the converter's
+    // end and the book's replacement.
+    std::optional<files::RemoveOnSignal> unfinished;
+    try {
+        unfinished.emplace(converted);
+    } catch (const std::length_error&) {
+        // Too long a name to guard; the converting goes on unguarded.
+    }
     const ImportRun run = runImport(parent, book, converted);
+    if (run.end != ImportRun::End::Cancelled && files::identityOf(book) != access) {
+        fs::remove(converted, error);
+        return convertedMeanwhile(parent, book);
+    }
     switch (run.end) {
         case ImportRun::End::Cancelled:
             fs::remove(converted, error);
@@ -126,12 +165,16 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
             break;
     }
     try {
-        const fs::path kept = replaceAccessBook(book, converted);
+        const auto kept = replaceAccessBook(book, converted, *access);
+        if (!kept) {
+            fs::remove(converted, error);
+            return convertedMeanwhile(parent, book);
+        }
         QMessageBox::information(
             parent, parent->windowTitle(),
             tr("The address book \"%1\" has been converted.\nThe Access file is kept, unchanged, "
                "as \"%2\".")
-                .arg(shown(book), shown(kept)));
+                .arg(shown(book), shown(*kept)));
         return LegacyConversion::Converted;
     } catch (const fs::filesystem_error& failure) {
         fs::remove(converted, error);

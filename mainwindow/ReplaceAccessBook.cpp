@@ -1,12 +1,13 @@
 #include "mainwindow/ReplaceAccessBook.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <system_error>
+
+#include "files/NameIfFree.h"
 
 namespace {
 
@@ -24,50 +25,36 @@ fs::path keptName(const fs::path& book, int number) {
     throw fs::filesystem_error(doing, from, to, std::error_code(error, std::generic_category()));
 }
 
-// Makes the new names survive a crash; a folder that cannot be synced still
-// holds both books.
-void syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-// Gives the Access book its second name. A hard link leaves the book's own
-// name in place until the converted book replaces it; where the file system
-// has no hard links, the book is renamed and its name is empty for a moment.
-// False when `kept` is taken.
-bool keep(const fs::path& book, const fs::path& kept, bool& linked) {
-    linked = ::link(book.c_str(), kept.c_str()) == 0;
-    if (linked) return true;
-    int error = errno;
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
-        if (::renameat2(AT_FDCWD, book.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
-            return true;
-        }
-        error = errno;
-    }
-    if (error == EEXIST) return false;
-    fail("keeping the Access address book", book, kept, error);
-}
-
 }  // namespace
 
-fs::path replaceAccessBook(const fs::path& book, const fs::path& converted) {
+// The Access book gets its second name first. A hard link leaves the book's
+// own name in place until the converted book replaces it; where the file
+// system has no hard links, the book is renamed and its name is empty for a
+// moment. What got the second name is checked to be the Access book before
+// anything replaces it.
+std::optional<fs::path> replaceAccessBook(const fs::path& book, const fs::path& converted,
+                                          const files::Identity& access) {
     for (int number = 1; number <= kMostNames; ++number) {
         const fs::path kept = keptName(book, number);
-        bool linked = false;
-        if (!keep(book, kept, linked)) continue;
-        if (::rename(converted.c_str(), book.c_str()) != 0) {
-            const int error = errno;
-            if (linked) {
+        const files::NewName added = files::addName(book, kept);
+        if (added == files::NewName::Taken) continue;
+        const auto undo = [&] {
+            if (added == files::NewName::Linked) {
                 ::unlink(kept.c_str());
             } else {
-                ::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, book.c_str(), RENAME_NOREPLACE);
+                files::moveIfFree(kept, book);
             }
+        };
+        if (files::identityOf(kept) != access) {
+            undo();
+            return std::nullopt;
+        }
+        if (::rename(converted.c_str(), book.c_str()) != 0) {
+            const int error = errno;
+            undo();
             fail("putting the converted address book in place", converted, book, error);
         }
-        syncFolder(book.parent_path());
+        files::syncFolder(book.parent_path());
         return kept;
     }
     fail("finding a free name for the Access address book", book, keptName(book, kMostNames),

@@ -54,8 +54,11 @@ std::string cardIdentityScript(bool addColumn) {
     const std::string uid = quoted(kUidColumn);
     std::string script;
     if (addColumn) script += "ALTER TABLE " + table + " ADD COLUMN " + uid + " TEXT; ";
+    // Cards without a UID, and all but the first of cards that share one
+    // (copied by another program while the index was missing), get a new one.
     script += "UPDATE " + table + " SET " + uid + " = " + newUidExpression() + " WHERE " + uid +
-              " IS NULL; ";
+              " IS NULL OR rowid NOT IN (SELECT min(rowid) FROM " + table + " GROUP BY " + uid +
+              "); ";
     script += "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) + " ON " + table + " (" +
               uid + "); ";
     script += "CREATE TRIGGER IF NOT EXISTS " + quoted(kUidTrigger) + " AFTER INSERT ON " + table +
@@ -68,6 +71,16 @@ void addCardIdentity(const sqlite::Connection& connection) {
     const std::string script = cardIdentityScript(!hasUidColumn(connection));
     const int code = sqlite3_exec(connection.handle(), script.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) connection.fail(code);
+}
+
+void dropUidIndex(const sqlite::Connection& connection) {
+    sqlite::Statement(connection, "DROP INDEX IF EXISTS " + quoted(kUidIndex)).execute();
+}
+
+void addUidIndex(const sqlite::Connection& connection) {
+    sqlite::Statement(connection, "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) +
+                                      " ON " + quoted(kTableName) + " (" + quoted(kUidColumn) + ")")
+        .execute();
 }
 
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid) {

@@ -29,9 +29,16 @@ bool hasCardIdentity(const sqlite::Connection& connection);
 bool hasUidColumn(const sqlite::Connection& connection);
 
 // Adds what hasCardIdentity() looks for, giving every card without a UID a
-// new one. Runs inside the caller's write transaction. Throws sqlite::Failure,
-// e.g. when two cards already share a UID.
+// new one, as well as every card but the first of those that share a UID.
+// Runs inside the caller's write transaction. Throws sqlite::Failure.
 void addCardIdentity(const sqlite::Connection& connection);
+
+// Writers of new books drop the unique index of the UIDs before adding many
+// cards and add it again afterwards: one sort instead of a seek per card.
+// addUidIndex() throws sqlite::Failure (SQLITE_CONSTRAINT_UNIQUE) when two
+// cards share a UID.
+void dropUidIndex(const sqlite::Connection& connection);
+void addUidIndex(const sqlite::Connection& connection);
 
 // The SQL script that addCardIdentity() runs, for writers of new books;
 // `addColumn` is false when the table has the column already.

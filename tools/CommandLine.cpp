@@ -204,11 +204,12 @@ Commands:
                  were added, updated and unchanged. SOURCE's kind is told by its
                  content: a vCard file (2.1, 3.0 or 4.0), a CSV file (the layout
                  of "export", or of Thunderbird or Google Contacts), or an
-                 address book in the older Access (Jet) format, which must go
-                 into a new BOOK. A missing BOOK is made as "create" makes it. A
-                 vCard whose UID the book holds updates that card. All or
-                 nothing: when SOURCE cannot be read whole, the message names the
-                 line or card, and nothing changes. SOURCE is only read.
+                 address book in the older Access (Jet) format. A missing BOOK
+                 is made as "create" makes it; otherwise the cards go into it,
+                 all in one transaction. A vCard whose UID the book holds
+                 updates that card. All or nothing: when SOURCE cannot be read
+                 whole, the message names the line or card, and nothing
+                 changes. SOURCE is only read.
   export BOOK OUT
                  Write every card of BOOK, in book order, to the new file OUT
                  (never over an existing file; written under a temporary name

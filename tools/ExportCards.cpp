@@ -1,5 +1,7 @@
 #include "tools/ExportCards.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include "store/Schema.h"
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
+#include "tools/Progress.h"
+#include "tools/Quoted.h"
 #include "tools/TemporaryFile.h"
 
 namespace tools {
@@ -42,8 +46,15 @@ fs::path newOutputPath(const fs::path& out) {
     }
     if (!fs::is_directory(file.parent_path(), error)) {
         throw FileError(kAction, out,
-                        "the folder " + file.parent_path().string() + " does not exist",
+                        "the folder " + inQuotes(file.parent_path().string()) + " does not exist",
                         "Create the folder first, or give a file in a folder that exists.");
+    }
+    if (::access(file.parent_path().c_str(), W_OK) != 0) {
+        throw FileError(
+            kAction, out,
+            "the folder " + inQuotes(file.parent_path().string()) + " cannot be written",
+            "Choose a folder you may write to, or ask for permission to write to "
+            "this one.");
     }
     return file;
 }
@@ -51,8 +62,9 @@ fs::path newOutputPath(const fs::path& out) {
 // Streams the book's cards, in rowid order, to a writer.
 class CardReader {
 public:
-    explicit CardReader(const ExistingBook& book)
+    CardReader(const ExistingBook& book, Progress* progress)
         : book_(book),
+          progress_(progress),
           hasUid_(store::hasUidColumn(book.connection())),
           rows_(book.connection(), selectAll(hasUid_)) {}
 
@@ -76,6 +88,7 @@ public:
                 }
                 write(card);
                 ++count;
+                if (progress_) progress_->advance(count);
             }
         } catch (const sqlite::Failure& failure) {
             rows_.reset();
@@ -96,6 +109,7 @@ private:
     }
 
     const ExistingBook& book_;
+    Progress* progress_;
     bool hasUid_;
     sqlite::Statement rows_;
     bool derived_ = false;
@@ -122,9 +136,9 @@ std::optional<ExportFormat> formatOf(const fs::path& out) {
 }
 
 Exported exportCards(const fs::path& book, const fs::path& out, ExportFormat format,
-                     std::ostream& standardOutput) {
+                     std::ostream& standardOutput, Progress* progress) {
     const ExistingBook source(book, ExistingBook::Use::Read, store::StoreError::Operation::Read);
-    CardReader reader(source);
+    CardReader reader(source, progress);
     Exported exported;
     if (out == "-") {
         exported.cards = writeCards(reader, format, standardOutput);

@@ -8,6 +8,8 @@
 
 namespace tools {
 
+class Progress;
+
 enum class ExportFormat { VCard4, VCard3, Csv };
 
 // The format that OUT's extension asks for: ".vcf" or ".vcard" vCard 4.0,
@@ -27,7 +29,9 @@ struct Exported {
 // overwritten), or to `standardOutput` when `out` is "-". A book that can be
 // written gets its cards' UIDs first, if it has none. Throws
 // store::StoreError (the book), FileError or BookError (the output file).
+// The cards written so far are shown on `progress` if given.
 Exported exportCards(const std::filesystem::path& book, const std::filesystem::path& out,
-                     ExportFormat format, std::ostream& standardOutput);
+                     ExportFormat format, std::ostream& standardOutput,
+                     Progress* progress = nullptr);
 
 }  // namespace tools

@@ -1,16 +1,26 @@
 #include "tools/ImportAddressBook.h"
 
 #include "legacy/LegacyBook.h"
+#include "tools/FreeSpace.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/Progress.h"
 
 namespace tools {
 
-Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file) {
+Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file,
+                           Progress* progress) {
     // Refuse a taken name before the reading, which can take a while.
-    newBookPath(file);
+    const std::filesystem::path book = newBookPath(file);
     const auto cards = legacy::readLegacyBook(legacy, legacy::readTimeLimit(legacy));
+    std::uint64_t textBytes = 0;
+    for (const auto& values : cards) {
+        for (const auto& value : values) textBytes += value ? value->size() : 0;
+    }
+    requireRoom(book, bookSize(cards.size(), textBytes), cards.size());
+    if (progress) progress->setTotal(cards.size());
     std::size_t next = 0;
-    const auto book = makeAddressBook(file, [&](NewCard& card) {
+    makeAddressBook(file, [&](NewCard& card) {
+        if (progress) progress->advance(next);
         if (next == cards.size()) return false;
         const auto& values = cards[next++];
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -19,6 +29,21 @@ Imported importAddressBook(const std::filesystem::path& legacy, const std::files
         return true;
     });
     return {book, cards.size()};
+}
+
+ImportedCards importLegacyInto(const std::filesystem::path& legacy,
+                               const std::filesystem::path& book) {
+    const auto cards = legacy::readLegacyBook(legacy, legacy::readTimeLimit(legacy));
+    std::size_t next = 0;
+    return importCardsInto(book, [&](exchange::Card& card) {
+        if (next == cards.size()) return false;
+        const auto& values = cards[next++];
+        card = exchange::Card{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i]) card.fields.values[i] = *values[i];
+        }
+        return true;
+    });
 }
 
 }  // namespace tools

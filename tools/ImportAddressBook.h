@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "tools/ImportCards.h"
+
 namespace tools {
+
+class Progress;
 
 struct Imported {
     std::filesystem::path book;
@@ -15,8 +19,16 @@ struct Imported {
 // stored (a value the Access book does not hold stays without one). All or
 // nothing: the Access book is read and checked completely before the new one
 // is written, and the new one gets its name only when complete; an existing
-// file is never overwritten. The Access book is only read. Throws
-// legacy::LegacyError or BookError.
-Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file);
+// file is never overwritten, nor is a book begun that the disk has no room
+// for. The Access book is only read. The writing is shown on `progress` if
+// given. Throws legacy::LegacyError or BookError.
+Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file,
+                           Progress* progress = nullptr);
+
+// Adds every card of the Access book `legacy` to the existing address book
+// `book`, in one transaction, after reading the Access book whole. Throws
+// legacy::LegacyError or store::StoreError.
+ImportedCards importLegacyInto(const std::filesystem::path& legacy,
+                               const std::filesystem::path& book);
 
 }  // namespace tools

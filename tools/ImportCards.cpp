@@ -21,6 +21,7 @@
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/Progress.h"
 #include "tools/TemporaryFile.h"
 
 namespace tools {
@@ -144,7 +145,8 @@ private:
 // source and the line or card.
 class SourceCards {
 public:
-    SourceCards(const fs::path& file, exchange::SourceKind kind) : file_(file) {
+    SourceCards(const fs::path& file, exchange::SourceKind kind, Progress* progress)
+        : file_(file), progress_(progress) {
         stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         stream_.open(file, std::ios::binary);
         if (!stream_) {
@@ -166,6 +168,7 @@ public:
             card = exchange::Card{};
             more = vcards_ ? vcards_->next(card) : csv_->next(card);
         });
+        if (more && progress_) progress_->advance(++read_);
         if (!more && stream_.bad()) {
             throw FileError(kAction, file_, "reading the file failed",
                             "Check the disk that holds the file, then try again.");
@@ -184,16 +187,94 @@ private:
     }
 
     fs::path file_;
+    Progress* progress_;
+    std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
     std::optional<exchange::VCardReader> vcards_;
     std::optional<exchange::CsvReader> csv_;
 };
 
-void importInto(const sqlite::Connection& connection, SourceCards& source, ImportedCards& counts) {
+void importInto(const sqlite::Connection& connection, const NextCard& next, ImportedCards& counts) {
     CardWriter writer(connection);
     exchange::Card card;
-    while (source.next(card)) writer.write(card, counts);
+    while (next(card)) writer.write(card, counts);
+}
+
+NextCard from(SourceCards& source) {
+    return [&source](exchange::Card& card) { return source.next(card); };
+}
+
+// Cards of a new book that share a UID came from a file that held the same
+// card more than once. As an existing book would have it, the first is the
+// card, in its place, and each later one updates it.
+void mergeRepeatedUids(const sqlite::Connection& connection, ImportedCards& counts) {
+    const std::string table = store::quoted(store::kTableName);
+    const std::string uid = store::quoted(store::kUidColumn);
+    sqlite::Statement repeated(connection, "SELECT rowid, " + columnList() + ", " + uid + " FROM " +
+                                               table + " WHERE " + uid + " IN (SELECT " + uid +
+                                               " FROM " + table + " GROUP BY " + uid +
+                                               " HAVING count(*) > 1) ORDER BY " + uid + ", rowid");
+    struct Merged {
+        std::int64_t first;
+        store::AddressRecord original;
+        store::AddressRecord last;
+    };
+    std::vector<Merged> merged;
+    std::vector<std::int64_t> later;
+    std::string current;
+    while (repeated.step()) {
+        store::AddressRecord values;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            values.values[i] = repeated.text(static_cast<int>(i) + 1);
+        }
+        const std::string key = repeated.text(static_cast<int>(store::kFieldCount) + 1);
+        if (merged.empty() || key != current) {
+            current = key;
+            merged.push_back({repeated.integer(0), values, values});
+            continue;
+        }
+        --counts.added;
+        ++(values == merged.back().last ? counts.unchanged : counts.updated);
+        merged.back().last = std::move(values);
+        later.push_back(repeated.integer(0));
+    }
+    repeated.reset();
+
+    sqlite::Statement remove(connection, "DELETE FROM " + table + " WHERE rowid = ?1");
+    for (const auto rowid : later) {
+        remove.bind(1, rowid);
+        remove.execute();
+    }
+    std::string sql = "UPDATE " + table + " SET ";
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        sql += (i > 0 ? ", " : "") + store::quoted(store::kColumnNames[i]) + " = ?" +
+               std::to_string(i + 1);
+    }
+    sqlite::Statement update(connection, sql + " WHERE rowid = ?9");
+    for (const auto& card : merged) {
+        if (card.last == card.original) continue;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+            update.bind(static_cast<int>(i) + 1, card.last.values[i]);
+        }
+        update.bind(static_cast<int>(store::kFieldCount) + 1, card.first);
+        update.execute();
+    }
+}
+
+// A new book takes the cards without its UID index, which is made once at
+// the end.
+void importIntoEmpty(const sqlite::Connection& connection, SourceCards& source,
+                     ImportedCards& counts) {
+    store::dropUidIndex(connection);
+    importInto(connection, from(source), counts);
+    try {
+        store::addUidIndex(connection);
+    } catch (const sqlite::Failure& failure) {
+        if (failure.code != SQLITE_CONSTRAINT_UNIQUE) throw;
+        mergeRepeatedUids(connection, counts);
+        store::addUidIndex(connection);
+    }
 }
 
 ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
@@ -203,15 +284,18 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
     TemporaryFile temporary(counts.book);
     writeAddressBook(temporary.path(), counts.book, [](NewCard&) { return false; });
     try {
-        // The new file counts only once complete, as when it is made.
+        // The new file counts only once complete, as when it is made, so it
+        // needs no journal on the disk and no syncs. The journal in memory
+        // holds next to nothing (the file starts empty) but lets a failed
+        // statement be undone.
         sqlite::Connection connection(temporary.path().string(),
                                       sqlite::Connection::Mode::ReadWrite,
                                       std::chrono::milliseconds(0), "");
-        sqlite::Statement(connection, "PRAGMA journal_mode = OFF").execute();
+        sqlite::Statement(connection, "PRAGMA journal_mode = MEMORY").execute();
         sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
         sqlite::Transaction::Statements statements(connection);
         sqlite::Transaction transaction(statements);
-        importInto(connection, source, counts);
+        importIntoEmpty(connection, source, counts);
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw BookError::fromSqlite(counts.book, failure.code, failure.message);
@@ -220,22 +304,22 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
     return counts;
 }
 
-ImportedCards importIntoExistingBook(const fs::path& file, SourceCards& source) {
+}  // namespace
+
+ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
     const ExistingBook book(file, ExistingBook::Use::Write, store::StoreError::Operation::Add);
     ImportedCards counts;
     counts.book = book.path();
     try {
         sqlite::Transaction::Statements statements(book.connection());
         sqlite::Transaction transaction(statements);
-        importInto(book.connection(), source, counts);
+        importInto(book.connection(), next, counts);
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw book.error(failure);
     }
     return counts;
 }
-
-}  // namespace
 
 exchange::SourceKind sourceKind(const fs::path& source) {
     std::error_code error;
@@ -263,10 +347,10 @@ exchange::SourceKind sourceKind(const fs::path& source) {
     return kind;
 }
 
-ImportedCards importCards(const fs::path& source, const fs::path& book) {
-    SourceCards cards(source, sourceKind(source));
+ImportedCards importCards(const fs::path& source, const fs::path& book, Progress* progress) {
+    SourceCards cards(source, sourceKind(source), progress);
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importIntoExistingBook(book, cards);
+    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, from(cards));
     return importIntoNewBook(book, cards);
 }
 

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
+#include "exchange/Card.h"
 #include "exchange/Sniff.h"
 
 namespace tools {
+
+class Progress;
 
 struct ImportedCards {
     std::filesystem::path book;
@@ -16,6 +20,15 @@ struct ImportedCards {
     // Pictures, logos, sounds and keys, which have no place in a card.
     std::size_t binaryValuesLeftOut = 0;
 };
+
+// Gives the cards to import, one per call: fills `card` and returns true, or
+// returns false when there are no more.
+using NextCard = std::function<bool(exchange::Card& card)>;
+
+// Imports the cards that `next` gives into the existing book `book`, in one
+// transaction, matching them to its cards by UID as importCards() does.
+// Throws store::StoreError, or what `next` throws (nothing is changed then).
+ImportedCards importCardsInto(const std::filesystem::path& book, const NextCard& next);
 
 // What `source` holds, told by its content. Throws FileError when it is
 // missing, cannot be read, or is none of the kinds that can be imported.
@@ -29,6 +42,8 @@ exchange::SourceKind sourceKind(const std::filesystem::path& source);
 // complete), and a source that cannot be read whole changes nothing. Throws
 // FileError (the source, naming the line or card), store::StoreError (an
 // existing book) or BookError (a new book).
-ImportedCards importCards(const std::filesystem::path& source, const std::filesystem::path& book);
+// The cards read so far are shown on `progress` if given.
+ImportedCards importCards(const std::filesystem::path& source, const std::filesystem::path& book,
+                          Progress* progress = nullptr);
 
 }  // namespace tools

@@ -1,6 +1,7 @@
 #include "tools/MakeAddressBook.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
+#include "tools/FreeSpace.h"
+#include "tools/Progress.h"
 #include "tools/Quoted.h"
 #include "tools/SampleCards.h"
 #include "tools/TemporaryFile.h"
@@ -132,6 +135,13 @@ void requireNew(const fs::path& book) {
         throw BookError(book, "\"" + folder.string() + "\" is not a folder",
                         "Give a file in a folder that exists.");
     }
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && book.filename().native().size() > static_cast<std::size_t>(longest)) {
+        throw BookError(book,
+                        "the name is longer than " + std::to_string(longest) +
+                            " bytes, the most that the folder's file system allows",
+                        "Choose a shorter file name.");
+    }
 }
 
 }  // namespace
@@ -156,11 +166,14 @@ fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
     return book;
 }
 
-fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount) {
+fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount, Progress* progress) {
+    requireRoom(newBookPath(file), sampleBookSize(sampleCount), sampleCount);
+    if (progress) progress->setTotal(sampleCount);
     SampleCards samples;
     store::AddressRecord sample;
     std::uint64_t made = 0;
     return makeAddressBook(file, [&](NewCard& card) {
+        if (progress) progress->advance(made);
         if (made == sampleCount) return false;
         ++made;
         samples.next(sample);

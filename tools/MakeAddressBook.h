@@ -11,6 +11,8 @@
 
 namespace tools {
 
+class Progress;
+
 // One card for a new book: its eight values in column order. std::nullopt is
 // stored as NULL, no value, which the program shows as an empty field.
 using NewCard = std::array<std::optional<std::string_view>, store::kFieldCount>;
@@ -38,7 +40,10 @@ std::filesystem::path makeAddressBook(const std::filesystem::path& file, const C
 void writeAddressBook(const std::filesystem::path& file, const std::filesystem::path& book,
                       const CardSource& cards);
 
-// The same, filled with `sampleCount` cards from SampleCards.
-std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount);
+// The same, filled with `sampleCount` cards from SampleCards, shown on
+// `progress` if given. Refuses, before writing anything, a count whose book
+// the disk has no room for.
+std::filesystem::path makeAddressBook(const std::filesystem::path& file, std::uint64_t sampleCount,
+                                      Progress* progress = nullptr);
 
 }  // namespace tools

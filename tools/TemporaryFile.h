@@ -1,13 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "files/RemoveOnSignal.h"
 
 namespace tools {
 
-// A new, empty file beside the file it is meant to become, under a hidden
-// temporary name. It is removed again unless publish() puts it in place,
-// also when the program is interrupted (SIGINT, SIGTERM, SIGHUP) meanwhile.
-// Failures throw BookError, naming `target`.
+// A new, empty file beside the file it is meant to become, under a short
+// hidden name that fits beside any name. It is removed again unless
+// publish() puts it in place, also when a signal ends the program meanwhile.
+// Any number may live at once. Failures throw BookError, naming `target`.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& target);
@@ -22,12 +25,10 @@ public:
     void publish();
 
 private:
-    void putInPlace();
-
     std::filesystem::path target_;
     std::filesystem::path path_;
     int descriptor_ = -1;
-    bool published_ = false;
+    std::optional<files::RemoveOnSignal> guard_;
 };
 
 }  // namespace tools

@@ -2,8 +2,10 @@
 // sample cards, or with the cards of an Access address book; imports and
 // exports vCard and CSV files; answers mail programs' address queries.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "tools/ImportAddressBook.h"
 #include "tools/ImportCards.h"
 #include "tools/MakeAddressBook.h"
+#include "tools/Progress.h"
 #include "tools/QueryCards.h"
+#include "tools/Quoted.h"
 
 namespace {
 
@@ -47,7 +51,9 @@ int run(const tools::UsageError& error) {
 
 int run(const tools::CreateBook& create) {
     try {
-        const auto book = tools::makeAddressBook(create.file, create.sampleCount);
+        tools::Progress progress("Making " + tools::inQuotes(create.file.string()), 0);
+        const auto book = tools::makeAddressBook(create.file, create.sampleCount, &progress);
+        progress.finish();
         if (create.sampleCount == 0) {
             std::cout << "Made the empty address book \"" << book.string() << "\".\n";
         } else {
@@ -65,8 +71,7 @@ int run(const tools::CreateBook& create) {
     return kFailed;
 }
 
-int importCards(const tools::ImportBook& import) {
-    const auto imported = tools::importCards(import.legacy, import.file);
+void report(const tools::ImportBook& import, const tools::ImportedCards& imported) {
     std::cout << "Imported \"" << import.legacy.string() << "\" into "
               << (imported.madeBook ? "the new" : "the") << " address book \""
               << imported.book.string() << "\": " << imported.added << " added, "
@@ -75,15 +80,27 @@ int importCards(const tools::ImportBook& import) {
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
     }
-    return 0;
 }
 
 int run(const tools::ImportBook& import) {
     try {
+        std::error_code ignored;
+        const bool bookExists =
+            std::filesystem::exists(std::filesystem::symlink_status(import.file, ignored));
         if (tools::sourceKind(import.legacy) != exchange::SourceKind::Access) {
-            return importCards(import);
+            tools::Progress progress("Reading " + tools::inQuotes(import.legacy.string()), 0);
+            const auto imported = tools::importCards(import.legacy, import.file, &progress);
+            progress.finish();
+            report(import, imported);
+            return 0;
         }
-        const auto imported = tools::importAddressBook(import.legacy, import.file);
+        if (bookExists) {
+            report(import, tools::importLegacyInto(import.legacy, import.file));
+            return 0;
+        }
+        tools::Progress progress("Writing " + tools::inQuotes(import.file.string()), 0);
+        const auto imported = tools::importAddressBook(import.legacy, import.file, &progress);
+        progress.finish();
         std::cout << "Imported " << imported.cards << (imported.cards == 1 ? " card" : " cards")
                   << " from \"" << import.legacy.string() << "\" into the new address book \""
                   << imported.book.string() << "\".\n";
@@ -105,8 +122,10 @@ int run(const tools::ImportBook& import) {
 
 int run(const tools::ExportBook& command) {
     try {
+        tools::Progress progress("Exporting " + tools::inQuotes(command.book.string()), 0);
         const auto exported =
-            tools::exportCards(command.book, command.out, command.format, std::cout);
+            tools::exportCards(command.book, command.out, command.format, std::cout, &progress);
+        progress.finish();
         // With the cards on standard output, the report goes to standard error.
         std::ostream& report = command.out == "-" ? std::cerr : std::cout;
         report << "Exported " << exported.cards << (exported.cards == 1 ? " card" : " cards")

@@ -112,6 +112,20 @@ TEST_P(CardIdentityTest, ReusedRowidGetsANewUid) {
     EXPECT_NE(uid, deletedUid);
 }
 
+TEST_P(CardIdentityTest, ACopyMadeWhileTheIndexWasMissingGetsANewUid) {
+    SqlFile other(book_);
+    const auto before = uidsByName(other);
+    other.exec("DROP INDEX Address_UID");
+    other.exec(
+        "INSERT INTO Address (Name, UID) SELECT 'Copy', UID FROM Address WHERE Name = "
+        "'Card 2'");
+    addIdentity(book_);
+
+    const auto after = uidsByName(other);
+    EXPECT_EQ(after.at("Card 2"), before.at("Card 2"));
+    EXPECT_NE(after.at("Copy"), before.at("Card 2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemas, CardIdentityTest,
                          testing::Values(Schema::Current, Schema::Legacy, Schema::ExtraColumns));
 

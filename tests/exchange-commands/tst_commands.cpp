@@ -181,6 +181,30 @@ TEST_F(CommandTest, ImportUpdatesTheCardsWhoseUidTheBookHolds) {
     EXPECT_EQ(uids(at("copy.mdb")), uids(at("book.mdb")));
 }
 
+class RepeatedUid : public CommandTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RepeatedUid, LaterCardsUpdateTheFirstInANewBookAsInAnExistingOne) {
+    const std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:same\r\nFN:";
+    writeFile(at("repeated.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Before\r\nEND:VCARD\r\n" +
+                                      card + "First\r\nEND:VCARD\r\n" + card +
+                                      "First\r\nEND:VCARD\r\n" + card + "Second\r\nEND:VCARD\r\n");
+    const bool existing = GetParam();
+    if (existing) {
+        ASSERT_EQ(run({"create", "book.mdb"}).exitStatus, 0);
+    }
+    const auto ran = run({"import", "repeated.vcf", "book.mdb"});
+    ASSERT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_NE(ran.out.find("2 added, 1 updated, 1 unchanged"), std::string::npos) << ran.out;
+    const auto rows = SqlFile(at("book.mdb")).rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][Field::Name], "Second");
+    EXPECT_EQ(uids(at("book.mdb"))[1], "same");
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, RepeatedUid, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Existing" : "New");
+});
+
 TEST_F(CommandTest, ImportsAVCardThatVobjectWrote) {
     writeWithVobject(at("vobject.vcf"));
     const auto ran = run({"import", "vobject.vcf", "book.mdb"});
@@ -194,6 +218,17 @@ TEST_F(CommandTest, ImportsAVCardThatVobjectWrote) {
               std::string::npos);
     EXPECT_NE(rows[0][Field::Other].find("Nordic Widgets"), std::string::npos);
     EXPECT_EQ(uids(at("book.mdb")), std::vector<std::string>{"written-by-vobject-1"});
+}
+
+TEST_F(CommandTest, AnAccessBookGoesIntoAnExistingBookToo) {
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
+    const auto ran = run({"import", JET_FIXTURES "/address_jet4_text.mdb", "book.mdb"});
+    ASSERT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_NE(ran.out.find("6 added, 0 updated, 0 unchanged"), std::string::npos) << ran.out;
+    const auto rows = SqlFile(at("book.mdb")).rows();
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], testsupport::card(0));
+    EXPECT_EQ(rows[2][Field::Name], "Ada Example");
 }
 
 TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {

@@ -3,10 +3,17 @@
 // would read several of them without a word; the comments say how.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <thread>
 
+#include "legacy/JetFile.h"
 #include "legacy/LegacyBook.h"
 #include "tests/legacy/JetFiles.h"
 #include "tests/support/TempFolder.h"
@@ -32,6 +39,10 @@ constexpr std::size_t kPage = 4096;
 // lengths: stated as 0 bytes long, the record holds it forever.
 constexpr std::size_t kRowCount = 24 * kPage + 16;
 constexpr std::size_t kThirdSlot = 26 * kPage + 0x12;
+// In address_jet4_memo.mdb: the data page's count of row slots, then its
+// four slots; the table's row count is where it is in the other file.
+constexpr std::size_t kMemoSlotCount = 26 * kPage + 12;
+constexpr std::size_t kMemoSlots = kMemoSlotCount + 2;
 constexpr std::size_t kPageMapKind = 106427;
 constexpr std::size_t kPropertyRecord = 0x17da5;
 
@@ -52,6 +63,21 @@ struct BadFile {
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+// address_jet4_memo.mdb with its data page listing `count` row slots: the
+// four real ones, then `extra`'s offsets over and over (none: the zeros of
+// the page's free space).
+std::string extraSlots(std::uint16_t count, const std::string& extra) {
+    std::string bytes = contents(fixture("address_jet4_memo.mdb"));
+    bytes[kMemoSlotCount] = static_cast<char>(count & 0xff);
+    bytes[kMemoSlotCount + 1] = static_cast<char>(count >> 8);
+    for (std::size_t slot = 4; slot < count && !extra.empty(); ++slot) {
+        for (std::size_t byte = 0; byte < 2; ++byte) {
+            bytes[kMemoSlots + 2 * slot + byte] = extra[(2 * slot + byte) % extra.size()];
+        }
+    }
+    return bytes;
+}
 
 const std::vector<BadFile>& badFiles() {
     static const std::vector<BadFile> files = {
@@ -91,6 +117,28 @@ const std::vector<BadFile>& badFiles() {
              writePatched(file, "address_jet4_text.mdb", kPageMapKind, std::string("\2", 1));
          },
          Kind::Unreadable, "its map of pages cannot be read"},
+        // libmdb reads the slots past the page's real rows as rows too.
+        {"a row slot more on a page", [](const fs::path& file) { write(file, extraSlots(5, "")); },
+         Kind::Unreadable, "rows on a page overlap"},
+        {"row slots repeating the real rows",
+         [](const fs::path& file) {
+             const std::string real =
+                 contents(fixture("address_jet4_memo.mdb")).substr(kMemoSlots, 8);
+             write(file, extraSlots(604, real));
+         },
+         Kind::Unreadable, "rows on a page overlap"},
+        {"two slots of one row",
+         [](const fs::path& file) {
+             const std::string bytes = contents(fixture("address_jet4_memo.mdb"));
+             writePatched(file, "address_jet4_memo.mdb", kMemoSlots + 4,
+                          bytes.substr(kMemoSlots + 2, 2));
+         },
+         Kind::Unreadable, "damaged or not a readable Access database"},
+        {"table counts a row less than it holds",
+         [](const fs::path& file) {
+             writePatched(file, "address_jet4_memo.mdb", kRowCount, std::string("\3", 1));
+         },
+         Kind::Unreadable, "the table counts 3 rows, but 4 were found"},
         {"libmdb loops forever",
          [](const fs::path& file) {
              writePatched(file, "address_jet4_text.mdb", kPropertyRecord,
@@ -127,6 +175,80 @@ TEST_P(BadFileTest, ClearErrorWithinTheTimeLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(badFiles()), testName);
+
+// Not a file at all: refused at once, before anything opens it. Opening a
+// named pipe to read waits for a writer; after a while the test opens it for
+// writing itself, again and again, so that a fault fails instead of hanging.
+class NotAFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(NotAFile, RefusedAtOnce) {
+    testsupport::TempFolder folder;
+    const fs::path file = folder.path() / "Address.mdb";
+    const std::string& kind = GetParam();
+    if (kind == "a named pipe") {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (kind == "a folder") {
+        fs::create_directory(file);
+    } else {
+        fs::create_symlink("/dev/zero", file);
+    }
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (kind != "a named pipe" || std::chrono::steady_clock::now() < giveUp) continue;
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(legacy::isJetFile(file));
+    try {
+        readLegacyBook(file, kLimit);
+        ADD_FAILURE() << "read it";
+    } catch (const LegacyError& error) {
+        EXPECT_EQ(error.kind(), Kind::NotAFile) << error.what();
+        EXPECT_NE(error.reason().find("not a file but " + kind), std::string::npos) << error.what();
+    }
+    done = true;
+    rescue.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile, testing::Values("a named pipe", "a folder", "a device"),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : info.param) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             }
+                             return name;
+                         });
+
+// The time limit follows the bytes the file holds on the disk, and is never
+// more than the largest Jet file needs: a sparse file of a terabyte holds
+// only what was written into it.
+TEST(ReadTimeLimit, FollowsTheBytesStored) {
+    testsupport::TempFolder folder;
+    const fs::path small = folder.path() / "small.mdb";
+    write(small, contents(fixture("address_jet4_text.mdb")));
+    const fs::path sparse = folder.path() / "sparse.mdb";
+    write(sparse, contents(fixture("address_jet4_text.mdb")));
+    fs::resize_file(sparse, std::uintmax_t{1} << 40);
+
+    EXPECT_EQ(legacy::readTimeLimit(small), std::chrono::seconds(10));
+    EXPECT_EQ(legacy::readTimeLimit(sparse), std::chrono::seconds(10));
+
+    const fs::path big = folder.path() / "big.mdb";
+    const int descriptor = ::open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(descriptor, 0);
+    const bool allocated = ::posix_fallocate(descriptor, 0, off_t{3} << 30) == 0;
+    ::close(descriptor);
+    if (!allocated) GTEST_SKIP() << "no room for a file of 3 GiB";
+    // The largest Jet file: 2 GiB at half a second per megabyte.
+    EXPECT_EQ(legacy::readTimeLimit(big), std::chrono::seconds(10 + 1024));
+}
 
 // A slot marked deleted holds the row as it was: libmdb would return it,
 // bringing a deleted card back.

@@ -2,12 +2,24 @@
 // to convert it; converting keeps the Access file byte for byte under a free
 // name and opens the new book; declining, or a file that cannot be
 // converted, leaves everything as it was and the window unusable.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "files/Identity.h"
+#include "mainwindow/LegacyConversion.h"
+#include "mainwindow/ReplaceAccessBook.h"
 
 #include "tests/mainwindow/BookFolder.h"
 #include "tests/mainwindow/MainWindow.h"
@@ -69,6 +81,10 @@ private slots:
     void accessFileLeftAsItWas_data();
     void accessFileLeftAsItWas();
     void slowConversionShowsProgressAndCancels();
+    void convertedMeanwhileByAnotherWindow();
+    void replacingKeepsOnlyTheAccessFile();
+    void notAFileIsNoAccessBook();
+    void converterEndsWithTheProgram();
 
 private:
     std::unique_ptr<BookFolder> folder_;
@@ -208,6 +224,141 @@ void TestLegacyBook::slowConversionShowsProgressAndCancels() {
     for (const QString& field : MainWindow::fields()) QVERIFY(window.fieldReadOnly(field));
     QCOMPARE(contents(book), bytes);
     QCOMPARE(folderNames(), QStringList{"Address.mdb"});
+}
+
+// Another window converts the same Access book while this one is asked:
+// this one must not keep the other's new book as an Access file, nor report
+// a failure, but open the converted book.
+void TestLegacyBook::convertedMeanwhileByAnotherWindow() {
+    const QString book = folder_->book();
+    QVERIFY(QFile::copy(kTextBook, book));
+    const QList<Card> others = {sampleCard(1), sampleCard(2)};
+    boxes_->answer([&](const MessageBoxes::Box& box) {
+        if (box.icon != QMessageBox::Question) return QMessageBox::Ok;
+        // What the other window's conversion leaves.
+        ::link("Address.mdb", "Address (Access).mdb");
+        makeBook("converted.mdb", others);
+        ::rename("converted.mdb", "Address.mdb");
+        return QMessageBox::Yes;
+    });
+
+    MainWindow window;
+    QTRY_COMPARE(boxes_->seen().size(), 2);
+    QCoreApplication::sendPostedEvents();
+    const MessageBoxes::Box told = boxes_->seen().at(1);
+    QCOMPARE(told.icon, QMessageBox::Information);
+    QVERIFY2(told.text.contains('"' + book + "\" has been converted meanwhile"),
+             qPrintable(boxes_->texts()));
+    QCOMPARE(window.card(), onScreen(sampleCard(1)));
+    for (const QString& field : MainWindow::fields()) QVERIFY(!window.fieldReadOnly(field));
+    window.click("cmdExit");
+    QTRY_VERIFY(window.gone());
+
+    QCOMPARE(boxes_->seen().size(), 2);
+    QCOMPARE(contents("Address (Access).mdb"), contents(kTextBook));
+    QCOMPARE(readBook(book), others);
+    QCOMPARE(folderNames(), (QStringList{"Address (Access).mdb", "Address.mdb"}));
+}
+
+// The same, found only once this window's conversion is done: the other
+// window's new book is neither kept as the Access file nor replaced.
+void TestLegacyBook::replacingKeepsOnlyTheAccessFile() {
+    const QString book = folder_->book();
+    QVERIFY(QFile::copy(kTextBook, book));
+    const auto access = files::identityOf(book.toStdString());
+    QVERIFY(access);
+    QCOMPARE(::link("Address.mdb", "Address (Access).mdb"), 0);
+    const QList<Card> others = {sampleCard(1)};
+    makeBook("other.mdb", others);
+    QCOMPARE(::rename("other.mdb", "Address.mdb"), 0);
+    makeBook("mine.mdb", {sampleCard(2)});
+
+    const auto kept = replaceAccessBook(book.toStdString(), "mine.mdb", *access);
+    QVERIFY(!kept);
+    QCOMPARE(readBook(book), others);
+    QCOMPARE(contents("Address (Access).mdb"), contents(kTextBook));
+    QCOMPARE(folderNames(), (QStringList{"Address (Access).mdb", "Address.mdb", "mine.mdb"}));
+}
+
+// A named pipe is no Access book, and finding that out must not wait for a
+// writer. After a while the test opens it for writing itself, again and
+// again, so that a fault fails instead of hanging.
+void TestLegacyBook::notAFileIsNoAccessBook() {
+    const std::filesystem::path book = folder_->book().toStdString();
+    QVERIFY(::mkfifo(book.c_str(), 0600) == 0);
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() < giveUp) continue;
+            const int writer = ::open(book.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QWidget parent;
+    const LegacyConversion result = offerLegacyConversion(&parent, book);
+    const qint64 elapsed = clock.elapsed();
+    done = true;
+    rescue.join();
+    QVERIFY(result == LegacyConversion::NotLegacy);
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QVERIFY(boxes_->seen().isEmpty());
+}
+
+namespace {
+
+// The processes whose parent is `parent`, from /proc.
+QList<pid_t> childrenOf(pid_t parent) {
+    QList<pid_t> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold spaces, not ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toInt() == parent) children.append(pid);
+    }
+    return children;
+}
+
+// Gone, or a zombie that nobody has reaped yet: it runs no more.
+bool ended(pid_t pid) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+}  // namespace
+
+// The program ended by a signal while converting: the converter must end
+// too, and leave no file behind, rather than run on to its time limit.
+void TestLegacyBook::converterEndsWithTheProgram() {
+    const QString book = folder_->book();
+    QByteArray bytes = contents(kTextBook);
+    // libmdb loops for ever on this one, until the reading's time limit.
+    bytes.replace(0x17da5, 6, QByteArray("\0\0\0\0\7\0", 6));
+    write(book, bytes);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(CONVERT_AND_WAIT, {book});
+    QVERIFY(program.waitForStarted());
+    QList<pid_t> converters;
+    QTRY_VERIFY_WITH_TIMEOUT(!(converters = childrenOf(program.processId())).isEmpty(), 10000);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(ended(converters.first()), 2000);
+    QCOMPARE(contents(book), bytes);
+    QTRY_COMPARE(folderNames(), QStringList{"Address.mdb"});
 }
 
 QTEST_MAIN(TestLegacyBook)
