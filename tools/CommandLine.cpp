@@ -194,6 +194,7 @@ Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     if (arguments.empty()) return NoCommand{};
     const std::string_view command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
+    if (command == "--version") return ShowVersion{};
     if (command == "create") return parseCreate(arguments);
     if (command == "import") return parseImport(arguments);
     if (command == "export") return parseExport(arguments);
@@ -208,7 +209,7 @@ std::string_view usage() {
        corvello-db export BOOK OUT [--format vcard|vcard3|csv]
        corvello-db query [--book BOOK] TEXT
        corvello-db sync BOOK FOLDER
-       corvello-db --help
+       corvello-db --help | --version
 
 Makes address books for Corvello and moves contacts in and out of them.
 
@@ -255,6 +256,7 @@ Options:
                  programs) or csv.
   --book BOOK    For query: the address book to look in.
   -h, --help     Show this help.
+  --version      Show the version.
 
 Every card keeps a UID of its own, which vCards carry: the first export,
 import or query that may write to an older book gives its cards their UIDs.

@@ -13,6 +13,7 @@ namespace tools {
 
 // What corvello-db was asked to do.
 struct ShowHelp {};
+struct ShowVersion {};
 struct NoCommand {};
 struct CreateBook {
     std::filesystem::path file;
@@ -42,8 +43,8 @@ struct SyncFolder {
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, ExportBook, QueryBook,
-                             SyncFolder, UsageError>;
+using Command = std::variant<ShowHelp, ShowVersion, NoCommand, CreateBook, ImportBook, ExportBook,
+                             QueryBook, SyncFolder, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);

@@ -35,6 +35,11 @@ int run(const tools::ShowHelp&) {
     return 0;
 }
 
+int run(const tools::ShowVersion&) {
+    std::cout << "corvello-db " CORVELLO_VERSION "\n";
+    return 0;
+}
+
 int run(const tools::NoCommand&) {
     std::cerr << tools::usage();
     return kWrongUsage;

@@ -7,13 +7,14 @@
 
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
+#include "store/TableLayout.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using storetest::Schema;
-using storetest::SqlFile;
+using testsupport::Schema;
+using testsupport::SqlFile;
 namespace fs = std::filesystem;
 
 void addIdentity(const fs::path& book) {
@@ -41,7 +42,7 @@ std::map<std::string, std::string> uidsByName(SqlFile& file) {
 class CardIdentityTest : public testing::TestWithParam<Schema> {
 protected:
     void SetUp() override {
-        testsupport::makeBook(book_, storetest::cards(5), GetParam());
+        testsupport::makeBook(book_, testsupport::cards(5), GetParam());
         addIdentity(book_);
     }
 
@@ -54,10 +55,11 @@ TEST_P(CardIdentityTest, EveryCardHasItsOwnUidWhoeverAddsIt) {
         // The window's way of adding a card, and another program's.
         sqlite::Connection connection(book_.string(), sqlite::Connection::Mode::ReadWrite,
                                       std::chrono::seconds(1), "");
-        store::AddressTable(connection).insert(storetest::named("From the window"));
+        store::AddressTable(connection, store::inspectAddressTable(connection).layout)
+            .insert(testsupport::named("From the window"));
     }
     SqlFile other(book_);
-    other.insert(storetest::named("From another program"));
+    other.insert(testsupport::named("From another program"));
     other.exec("INSERT INTO Address (Name, UID) VALUES ('Brought along', 'urn:uuid:given')");
 
     const auto uids = uidsByName(other);
@@ -87,7 +89,7 @@ TEST_P(CardIdentityTest, UidsStayWithTheirCardsWhenAnotherProgramRenumbersTheRow
     // The next command that writes puts the index and trigger back, and a
     // new card may take a deleted card's rowid.
     addIdentity(book_);
-    other.insert(storetest::named("Newcomer"));
+    other.insert(testsupport::named("Newcomer"));
 
     const auto after = uidsByName(other);
     EXPECT_EQ(after.size(), before.size() - 2);
