@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
-namespace bench {
+#include "bench/Registration.h"
 
-// One measurement on one book.
-using Case = void (*)(benchmark::State& state, const std::filesystem::path& book);
+namespace bench {
 
 // The name typed into every new card.
 inline constexpr std::string_view kTypedName = "Nora Newcard";

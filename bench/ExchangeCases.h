@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "bench/Registration.h"
+
 // Moving cards in and out of a book (corvello-db export, import and query),
 // each beside the least that bare SQLite needs for the same work
 // (ExchangeCases.cpp). Each case works in a folder of its own beside the book
 // and removes what it writes.
 namespace bench::exchange_cases {
-
-using Case = void (*)(benchmark::State& state, const std::filesystem::path& book);
 
 // Export of every card to a new file, as vCard 4.0 and as CSV; the floor
 // reads every row with a bare SELECT and writes as many bytes to a file,

@@ -11,9 +11,11 @@
 
 #include "bench/BenchBooks.h"
 #include "bench/ExchangeCases.h"
+#include "bench/Registration.h"
 
 namespace {
 
+using namespace bench;
 using namespace bench::exchange_cases;
 
 struct Operation {
@@ -33,20 +35,6 @@ constexpr std::array kOperations = {
     Operation{"ImportMemory", importMemory, nullptr},
 };
 
-constexpr std::array<std::uint64_t, 2> kBookRows = {1'000, 1'000'000};
-
-void registerCase(const std::string& name, Case run, const std::filesystem::path& book, bool once) {
-    auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        try {
-            run(state, book);
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-        }
-    });
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
-    if (once) benchmark->Iterations(1);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,7 +43,7 @@ int main(int argc, char* argv[]) {
 
     std::vector<std::filesystem::path> books;
     try {
-        for (const auto rows : kBookRows) books.push_back(bench::benchBook(rows));
+        for (const auto rows : kBookRows) books.push_back(benchBook(rows));
     } catch (const std::exception& error) {
         std::cerr << "bench_exchange: " << error.what() << '\n';
         return 1;
@@ -67,8 +55,11 @@ int main(int argc, char* argv[]) {
             const std::string prefix =
                 std::string(operation.name) + "/" + std::to_string(kBookRows[i]) + "/";
             const bool memory = operation.floor == nullptr;
-            registerCase(prefix + "command", operation.command, books[i], memory);
-            if (!memory) registerCase(prefix + "floor", operation.floor, books[i], false);
+            registerCase(prefix + "command", operation.command, books[i], memory,
+                         benchmark::kMillisecond);
+            if (!memory)
+                registerCase(prefix + "floor", operation.floor, books[i], false,
+                             benchmark::kMillisecond);
         }
     }
     benchmark::RunSpecifiedBenchmarks();

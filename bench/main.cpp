@@ -12,6 +12,7 @@
 
 #include "bench/BenchBooks.h"
 #include "bench/Cases.h"
+#include "bench/Registration.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ constexpr std::array kOperations = {
     Operation{"Memory", store_cases::memory, floor_cases::memory, true},
 };
 
-constexpr std::array<std::uint64_t, 2> kBookRows = {1'000, 1'000'000};
-
-// A failure ends the one benchmark with its message instead of the run.
-void registerCase(const std::string& name, Case run, const std::filesystem::path& book, bool once) {
-    auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        try {
-            run(state, book);
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-        }
-    });
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
-    if (once) benchmark->Iterations(1);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -72,8 +58,10 @@ int main(int argc, char* argv[]) {
         for (std::size_t i = 0; i < books.size(); ++i) {
             const std::string prefix =
                 std::string(operation.name) + "/" + std::to_string(kBookRows[i]) + "/";
-            registerCase(prefix + "store", operation.store, books[i], operation.once);
-            registerCase(prefix + "floor", operation.floor, books[i], operation.once);
+            registerCase(prefix + "store", operation.store, books[i], operation.once,
+                         benchmark::kMicrosecond);
+            registerCase(prefix + "floor", operation.floor, books[i], operation.once,
+                         benchmark::kMicrosecond);
         }
     }
     benchmark::RunSpecifiedBenchmarks();

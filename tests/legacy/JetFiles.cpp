@@ -63,13 +63,4 @@ std::string repeated(std::string_view text, std::size_t count) {
     return result;
 }
 
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 }  // namespace legacytest

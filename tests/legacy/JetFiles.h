@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +31,6 @@ std::string firstCharacters();
 // `text` `count` times over.
 std::string repeated(std::string_view text, std::size_t count);
 
-// The names of the files in `folder`.
-std::vector<std::string> names(const std::filesystem::path& folder);
+using testsupport::names;
 
 }  // namespace legacytest

@@ -1,5 +1,7 @@
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
+
 #include <stdlib.h>
 
 #include <string>
@@ -24,6 +26,15 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> names(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace testsupport

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,5 +20,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the files in `folder`, sorted: what a command left behind.
+std::vector<std::string> names(const std::filesystem::path& folder);
 
 }  // namespace testsupport

@@ -86,13 +86,4 @@ Ended run(const std::vector<std::string>& arguments, const fs::path& folder) {
     return Program(arguments, folder).wait();
 }
 
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 }  // namespace toolstest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -42,7 +44,6 @@ private:
 // Runs corvello-db to its end.
 Ended run(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
 
-// The names in `folder`, hidden ones too, sorted.
-std::vector<std::string> names(const std::filesystem::path& folder);
+using testsupport::names;
 
 }  // namespace toolstest

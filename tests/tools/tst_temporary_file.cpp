@@ -19,15 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
+using testsupport::names;
 
 // Runs `work` in a child process and returns how it ended, as waitpid gives it.
 template <typename Work>
