@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "store/AddressRecord.h"
+#include "store/Schema.h"
 
 namespace bench {
 
@@ -45,24 +46,14 @@ void BareStatement::run() {
 namespace sql {
 namespace {
 
-std::string identifier(std::string_view name) {
-    std::string text;
-    text.reserve(name.size() + 2);
-    text += '"';
-    text += name;
-    text += '"';
-    return text;
-}
-
-std::string table() { return identifier(store::kTableName); }
+std::string table() { return store::quoted(store::kTableName); }
 
 std::string selectRow(const std::string& where, const std::string& order) {
-    std::string sql = "SELECT rowid";
-    for (const auto name : store::kColumnNames) sql += ", " + identifier(name);
-    return sql + " FROM " + table() + where + " ORDER BY rowid " + order + " LIMIT 1";
+    return "SELECT rowid, " + store::columnList() + " FROM " + table() + where +
+           " ORDER BY rowid " + order + " LIMIT 1";
 }
 
-std::string name() { return identifier(store::kColumnNames[store::index(store::Field::Name)]); }
+std::string name() { return store::quoted(store::kColumnNames[store::index(store::Field::Name)]); }
 
 }  // namespace
 

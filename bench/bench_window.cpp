@@ -23,6 +23,8 @@
 
 #include "bench/BenchBooks.h"
 #include "mainwindow/Form1.h"
+#include "store/AddressRecord.h"
+#include "store/Schema.h"
 
 namespace {
 
@@ -31,8 +33,6 @@ namespace fs = std::filesystem;
 constexpr double kAllowedGrowth = 1.2;
 constexpr std::int64_t kSmallBook = 1'000;
 constexpr std::int64_t kLargeBook = 1'000'000;
-constexpr auto kColumns =
-    R"("Name", "Address", "Work", "Home", "Fax", "Email", "Website", "Other")";
 
 void exec(const fs::path& book, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -46,8 +46,9 @@ void exec(const fs::path& book, const std::string& sql) {
 // The card that the benchmarks put at the end of the book: a copy of the
 // first, so that both book sizes show the same texts and differ in size alone.
 std::string appendFirstCard() {
-    return std::string(R"(INSERT INTO "Address" ()") + kColumns + ") SELECT " + kColumns +
-           R"( FROM "Address" ORDER BY rowid LIMIT 1)";
+    const auto columns = store::columnList();
+    return "INSERT INTO " + store::quoted(store::kTableName) + " (" + columns + ") SELECT " +
+           columns + " FROM " + store::quoted(store::kTableName) + " ORDER BY rowid LIMIT 1";
 }
 
 // A scratch copy of the benchmark book of `cards` cards, as "Address.mdb" in

@@ -1,5 +1,8 @@
 #include "legacy/LegacyError.h"
 
+#include "store/AddressRecord.h"
+#include "store/Schema.h"
+
 namespace legacy {
 namespace {
 
@@ -19,9 +22,8 @@ std::string advice(LegacyError::Kind kind) {
         case Kind::TableMissing:
         case Kind::ColumnMissing:
         case Kind::ColumnNotText:
-            return "An Access address book has a table \"Address\" with the text columns "
-                   "\"Name\", \"Address\", \"Work\", \"Home\", \"Fax\", \"Email\", \"Website\" "
-                   "and \"Other\".";
+            return "An Access address book has a table " + store::quoted(store::kTableName) +
+                   " with the text columns " + store::columnNamesInWords() + ".";
         case Kind::Failed:
             return "Try again; if it keeps failing, restart the computer and try once more.";
     }

@@ -1,7 +1,5 @@
 #include "store/AddressTable.h"
 
-#include <sqlite3.h>
-
 #include <string>
 
 #include "store/Schema.h"
@@ -9,90 +7,56 @@
 namespace store {
 namespace {
 
-std::string columnList() {
-    std::string list;
-    for (const auto name : kColumnNames) {
-        if (!list.empty()) list += ", ";
-        list += quoted(name);
+std::string parameter(std::size_t number) { return "?" + std::to_string(number); }
+
+// Column values are bound as ?1 to ?8 in column order; an UPDATE binds the
+// row's identity after them, from ?9.
+constexpr std::size_t kRowParameter = kFieldCount + 1;
+
+// The row with the rowid bound at `first`, and, unless rowids last, still
+// holding the card bound after it as it was read: NULL read as empty text,
+// anything else as its text, compared byte for byte.
+std::string rowCondition(const TableLayout& layout, std::size_t first) {
+    std::string sql = layout.rowid + " = " + parameter(first);
+    if (layout.lastingRowids) return sql;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        sql += " AND coalesce(CAST(" + quoted(kColumnNames[i]) +
+               " AS TEXT), '') = " + parameter(first + 1 + i) + " COLLATE BINARY";
     }
-    return list;
+    return sql;
 }
 
-std::string selectRow(std::string_view where, std::string_view order) {
-    return "SELECT rowid, " + columnList() + " FROM " + quoted(kTableName) + std::string(where) +
-           " ORDER BY rowid " + std::string(order) + " LIMIT 1";
+std::string selectRow(const TableLayout& layout, std::string_view where, std::string_view order) {
+    return "SELECT " + layout.rowid + ", " + columnList() + " FROM " + quoted(layout.table) +
+           std::string(where) + " ORDER BY " + layout.rowid + " " + std::string(order) + " LIMIT 1";
 }
 
-std::string insertRow() {
-    std::string sql = "INSERT INTO " + quoted(kTableName) + " (" + columnList() + ") VALUES (";
-    for (std::size_t i = 1; i <= kFieldCount; ++i) {
-        sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    }
-    return sql + ")";
-}
-
-// Column values are bound as ?1 to ?8 in column order, the rowid as ?9.
-constexpr int kRowidParameter = kFieldCount + 1;
-
-std::string updateRow(ChangedFields changed) {
-    std::string sql = "UPDATE " + quoted(kTableName) + " SET ";
+std::string updateRow(const TableLayout& layout, ChangedFields changed) {
+    std::string sql = "UPDATE " + quoted(layout.table) + " SET ";
     const char* separator = "";
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (!changed[i]) continue;
-        sql += separator + quoted(kColumnNames[i]) + " = ?" + std::to_string(i + 1);
+        sql += separator + quoted(kColumnNames[i]) + " = " + parameter(i + 1);
         separator = ", ";
     }
-    return sql + " WHERE rowid = ?" + std::to_string(kRowidParameter);
+    return sql + " WHERE " + rowCondition(layout, kRowParameter);
 }
 
 }  // namespace
 
-AddressTable::Check AddressTable::check(const sqlite::Connection& connection) {
-    sqlite::Statement kind(connection, "SELECT type FROM sqlite_schema WHERE name = ?1");
-    kind.bind(1, kTableName);
-    const bool found = kind.step();
-    const std::string type = found ? kind.text(0) : std::string();
-    kind.reset();
-    if (!found) return {Problem::Missing, "the table \"Address\" is missing"};
-    if (type != "table") return {Problem::View, "\"Address\" is a " + type + ", not a table"};
-
-    sqlite::Statement columns(connection, "SELECT name FROM pragma_table_info(?1)");
-    columns.bind(1, kTableName);
-    std::bitset<kFieldCount> present;
-    while (columns.step()) {
-        const std::string name = columns.text(0);
-        for (std::size_t i = 0; i < kFieldCount; ++i) {
-            if (name == kColumnNames[i]) present.set(i);
-        }
-    }
-    columns.reset();
-    if (!present.all()) {
-        std::string missing;
-        for (std::size_t i = 0; i < kFieldCount; ++i) {
-            if (present[i]) continue;
-            missing += (missing.empty() ? "" : ", ") + quoted(kColumnNames[i]);
-        }
-        return {Problem::ColumnsMissing, "the table \"Address\" lacks the column(s) " + missing};
-    }
-
-    try {
-        sqlite::Statement probe(connection, "SELECT rowid FROM " + quoted(kTableName));
-    } catch (const sqlite::Failure& failure) {
-        if (failure.code != SQLITE_ERROR) throw;
-        return {Problem::NoRowid, "the table \"Address\" has no row numbers (WITHOUT ROWID)"};
-    }
-    return {};
-}
-
-AddressTable::AddressTable(const sqlite::Connection& connection)
+AddressTable::AddressTable(const sqlite::Connection& connection, TableLayout layout)
     : connection_(connection),
+      layout_(std::move(layout)),
       transaction_(connection),
-      first_(connection, selectRow("", "ASC")),
-      last_(connection, selectRow("", "DESC")),
-      after_(connection, selectRow(" WHERE rowid > ?1", "ASC")),
-      before_(connection, selectRow(" WHERE rowid < ?1", "DESC")),
-      insert_(connection, insertRow()),
-      remove_(connection, "DELETE FROM " + quoted(kTableName) + " WHERE rowid = ?1") {}
+      first_(connection, selectRow(layout_, "", "ASC")),
+      last_(connection, selectRow(layout_, "", "DESC")),
+      after_(connection, selectRow(layout_, " WHERE " + layout_.rowid + " > ?1", "ASC")),
+      before_(connection, selectRow(layout_, " WHERE " + layout_.rowid + " < ?1", "DESC")),
+      insert_(connection, insertCard(layout_.table)),
+      remove_(connection,
+              "DELETE FROM " + quoted(layout_.table) + " WHERE " + rowCondition(layout_, 1)),
+      exists_(connection,
+              "SELECT 1 FROM " + quoted(layout_.table) + " WHERE " + rowCondition(layout_, 1)) {}
 
 std::optional<StoredRow> AddressTable::fetch(sqlite::Statement& statement) {
     std::optional<StoredRow> row;
@@ -126,12 +90,22 @@ std::optional<StoredRow> AddressTable::before(std::int64_t rowid) {
     return fetch(before_);
 }
 
-std::int64_t AddressTable::insert(const AddressRecord& record) {
+void AddressTable::bindRow(sqlite::Statement& statement, int parameter, std::int64_t rowid,
+                           const AddressRecord& shown) {
+    statement.bind(parameter, rowid);
+    if (layout_.lastingRowids) return;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        statement.bind(parameter + 1 + static_cast<int>(i), shown.values[i]);
+    }
+}
+
+std::optional<std::int64_t> AddressTable::insert(const AddressRecord& record) {
     sqlite::Transaction transaction(transaction_);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         insert_.bind(static_cast<int>(i) + 1, record.values[i]);
     }
     insert_.execute();
+    if (connection_.changes() != 1) return std::nullopt;
     const std::int64_t rowid = connection_.lastInsertRowid();
     transaction.commit();
     return rowid;
@@ -139,27 +113,34 @@ std::int64_t AddressTable::insert(const AddressRecord& record) {
 
 sqlite::Statement& AddressTable::updateStatement(ChangedFields changed) {
     auto& statement = updates_[changed.to_ulong()];
-    if (!statement)
-        statement = std::make_unique<sqlite::Statement>(connection_, updateRow(changed));
+    if (!statement) {
+        statement = std::make_unique<sqlite::Statement>(connection_, updateRow(layout_, changed));
+    }
     return *statement;
 }
 
-bool AddressTable::update(std::int64_t rowid, const AddressRecord& record, ChangedFields changed) {
+AddressTable::Write AddressTable::update(std::int64_t rowid, const AddressRecord& shown,
+                                         const AddressRecord& record, ChangedFields changed) {
     auto& statement = updateStatement(changed);
     sqlite::Transaction transaction(transaction_);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (changed[i]) statement.bind(static_cast<int>(i) + 1, record.values[i]);
     }
-    statement.bind(kRowidParameter, rowid);
+    bindRow(statement, kRowParameter, rowid, shown);
     statement.execute();
-    if (connection_.changes() == 0) return false;
-    transaction.commit();
-    return true;
+    if (connection_.changes() == 1) {
+        transaction.commit();
+        return Write::Done;
+    }
+    bindRow(exists_, 1, rowid, shown);
+    const bool exists = exists_.step();
+    exists_.reset();
+    return exists ? Write::Dropped : Write::RowGone;
 }
 
-void AddressTable::remove(std::int64_t rowid) {
+void AddressTable::remove(std::int64_t rowid, const AddressRecord& shown) {
     sqlite::Transaction transaction(transaction_);
-    remove_.bind(1, rowid);
+    bindRow(remove_, 1, rowid, shown);
     remove_.execute();
     transaction.commit();
 }

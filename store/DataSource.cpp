@@ -13,7 +13,23 @@ namespace fs = std::filesystem;
 using Kind = StoreError::Kind;
 using Operation = StoreError::Operation;
 
+std::string describeSpecial(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::fifo:
+            return "a named pipe (FIFO)";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        default:
+            return "a special file";
+    }
+}
+
 // The problems that the file system can tell before SQLite looks at the file.
+// Only the file's type is looked at, never its content: opening a named pipe
+// would wait for a writer.
 void checkFile(const std::string& file) {
     std::error_code error;
     const auto status = fs::status(file, error);
@@ -33,7 +49,8 @@ void checkFile(const std::string& file) {
         throw StoreError(Operation::Open, Kind::NotAFile, file, "this is a folder, not a file");
     }
     if (!fs::is_regular_file(status)) {
-        throw StoreError(Operation::Open, Kind::NotAFile, file, "this is not a regular file");
+        throw StoreError(Operation::Open, Kind::NotAFile, file,
+                         "this is " + describeSpecial(status.type()) + ", not a regular file");
     }
     // Checked as the program's effective user, the one SQLite opens as.
     if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
@@ -47,9 +64,12 @@ void checkFile(const std::string& file) {
 
 // SQLite falls back to read-only by itself when the file cannot be written;
 // a folder that cannot be written leaves no room for the rollback journal.
+// SQLite puts the journal beside the real file, past any links.
 bool folderWritable(const std::string& file) {
-    const auto folder = fs::path(file).parent_path();
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    std::error_code error;
+    const auto real = fs::canonical(file, error);
+    if (error) return false;
+    return ::access(real.parent_path().c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -60,30 +80,42 @@ DataSource::DataSource()
 DataSource::~DataSource() = default;
 
 void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
-    recordset_ = store::Recordset(table_.get(), file_, std::move(writeBlock));
+    recordset_.attach(table_.get(), file_, std::move(writeBlock));
 }
 
 void DataSource::open(const std::filesystem::path& file, Options options) {
-    file_ = fs::absolute(file).lexically_normal().string();
+    Close();
+    std::error_code error;
+    file_ = fs::absolute(file, error).lexically_normal().string();
+    if (error) {
+        file_ = file.string();
+        closeFile("it could not be opened");
+        throw StoreError(Operation::Open, Kind::FolderMissing, file_,
+                         "the current folder cannot be found; it may have been removed or "
+                         "renamed (" +
+                             error.message() + ")");
+    }
     try {
         checkFile(file_);
         const auto mode = folderWritable(file_) ? sqlite::Connection::Mode::ReadWrite
                                                 : sqlite::Connection::Mode::ReadOnly;
         connection_ =
             std::make_unique<sqlite::Connection>(file_, mode, options.busyTimeout, options.vfs);
-        const auto check = AddressTable::check(*connection_);
-        if (check.problem != AddressTable::Problem::None) {
-            const auto kind = check.problem == AddressTable::Problem::Missing ? Kind::TableMissing
-                              : check.problem == AddressTable::Problem::ColumnsMissing
+        auto check = inspectAddressTable(*connection_);
+        if (check.problem != TableCheck::Problem::None) {
+            const auto kind = check.problem == TableCheck::Problem::Missing ? Kind::TableMissing
+                              : check.problem == TableCheck::Problem::ColumnsMissing
                                   ? Kind::ColumnMissing
                                   : Kind::TableUnusable;
             throw StoreError(Operation::Open, kind, file_, check.detail);
         }
-        table_ = std::make_unique<AddressTable>(*connection_);
         std::optional<Recordset::WriteBlock> writeBlock;
         if (connection_->readOnly()) {
             writeBlock = Recordset::WriteBlock{Kind::ReadOnly, "the address book is read-only"};
+        } else if (!check.layout.readOnlyReason.empty()) {
+            writeBlock = Recordset::WriteBlock{Kind::ReadOnly, check.layout.readOnlyReason};
         }
+        table_ = std::make_unique<AddressTable>(*connection_, std::move(check.layout));
         reset(std::move(writeBlock));
     } catch (const sqlite::Failure& failure) {
         closeFile("it could not be opened");

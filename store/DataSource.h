@@ -32,8 +32,11 @@ public:
 
     // Opens an existing address book, resolved against the current folder,
     // and stands on its first row. Opens it read-only when the file or its
-    // folder cannot be written. Throws StoreError; the data source then
-    // stays closed.
+    // folder cannot be written. A book that is open already is closed first
+    // as Close() does, saving its card; when that save fails, open() throws
+    // its StoreError and the open book stays open with the edit. Any other
+    // failure throws StoreError and leaves the data source closed. The record
+    // set keeps its listener, which hears of the new book's first card.
     void open(const std::filesystem::path& file, Options options);
     void open(const std::filesystem::path& file) { open(file, Options{}); }
 
@@ -51,6 +54,8 @@ public:
 
     bool isOpen() const { return connection_ != nullptr; }
     bool readOnly() const { return recordset_.readOnly(); }
+    // Why the book takes no changes, in words for the user; empty when it does.
+    std::string readOnlyReason() const { return recordset_.writeBlockReason(); }
     // The file as resolved when it was opened.
     const std::string& file() const { return file_; }
 

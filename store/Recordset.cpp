@@ -13,8 +13,21 @@ auto Recordset::guarded(Operation operation, Action&& action) {
     }
 }
 
-Recordset::Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock)
-    : table_(table), file_(std::move(file)), writeBlock_(std::move(writeBlock)) {
+Recordset::Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock) {
+    attach(table, std::move(file), std::move(writeBlock));
+}
+
+void Recordset::attach(AddressTable* table, std::string file,
+                       std::optional<WriteBlock> writeBlock) {
+    table_ = table;
+    file_ = std::move(file);
+    writeBlock_ = std::move(writeBlock);
+    position_ = Position::Empty;
+    rowid_ = 0;
+    clearFields();
+    changed_.reset();
+    positionBeforeAddNew_ = Position::Empty;
+    rowidBeforeAddNew_ = 0;
     if (table_) landOn(guarded(Operation::Open, [&] { return table_->first(); }), Position::Empty);
 }
 
@@ -78,17 +91,21 @@ void Recordset::AddNew() {
 
 void Recordset::Delete() {
     if (position_ == Position::NewRow) {
-        // A pending card is not in the table yet: deleting it just drops it.
+        // A pending card is not in the table yet: deleting it just drops it,
+        // and the cursor stands where AddNew found it. Before the first or
+        // after the last row it stays there, so the next move skips no row.
         rowid_ = rowidBeforeAddNew_;
+        position_ =
+            positionBeforeAddNew_ == Position::OnRow ? Position::Deleted : positionBeforeAddNew_;
     } else if (position_ == Position::OnRow) {
         requireWritable(Operation::Delete);
-        guarded(Operation::Delete, [&] { table_->remove(rowid_); });
+        guarded(Operation::Delete, [&] { table_->remove(rowid_, shown_); });
+        position_ = Position::Deleted;
     } else {
         return;
     }
     // The deleted card's edits go with it; they must not be saved on the
     // next move, onto whatever rowid_ now names.
-    position_ = Position::Deleted;
     clearFields();
     changed_.reset();
     notify();
@@ -129,14 +146,32 @@ void Recordset::KeepAsNewCard() {
 void Recordset::save() {
     if (changed_.none()) return;
     if (position_ == Position::NewRow) {
-        rowid_ = guarded(Operation::Save, [&] { return table_->insert(fields_); });
+        const auto rowid = guarded(Operation::Save, [&] { return table_->insert(fields_); });
+        if (!rowid) throwDropped();
+        rowid_ = *rowid;
         position_ = Position::OnRow;
-    } else if (!guarded(Operation::Save,
-                        [&] { return table_->update(rowid_, fields_, changed_); })) {
-        throw StoreError(Operation::Save, StoreError::Kind::CardDeleted, file_,
-                         "another program has deleted this card");
+    } else {
+        switch (guarded(Operation::Save,
+                        [&] { return table_->update(rowid_, shown_, fields_, changed_); })) {
+            case AddressTable::Write::Done:
+                break;
+            case AddressTable::Write::RowGone:
+                throw StoreError(Operation::Save, StoreError::Kind::CardDeleted, file_,
+                                 table_->writesCheckTheShownCard()
+                                     ? "another program has deleted or changed this card"
+                                     : "another program has deleted this card");
+            case AddressTable::Write::Dropped:
+                throwDropped();
+        }
     }
+    if (table_->writesCheckTheShownCard()) shown_ = fields_;
     changed_.reset();
+}
+
+void Recordset::throwDropped() const {
+    throw StoreError(Operation::Save, StoreError::Kind::Refused, file_,
+                     "the book's table dropped the card without saving it, by a rule of its own "
+                     "(a trigger, or a column that takes no repeated value)");
 }
 
 void Recordset::leaveCard() {
@@ -154,6 +189,7 @@ void Recordset::landOn(const std::optional<StoredRow>& row, Position otherwise) 
         position_ = Position::OnRow;
         rowid_ = row->rowid;
         fields_ = row->record;
+        if (table_->writesCheckTheShownCard()) shown_ = row->record;
     } else {
         position_ = otherwise;
         clearFields();

@@ -37,6 +37,11 @@ public:
     // Without a table the record set stays empty and takes no changes.
     Recordset(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock);
 
+    // Puts the record set on another table, or on none, with no card being
+    // edited. On a table it stands on the first row and tells the listener,
+    // which it keeps.
+    void attach(AddressTable* table, std::string file, std::optional<WriteBlock> writeBlock);
+
     void setListener(RecordsetListener* listener) { listener_ = listener; }
 
     // Before the first row, or no rows at all. ("EOF" is a standard macro,
@@ -55,6 +60,7 @@ public:
 
     Position position() const { return position_; }
     bool readOnly() const { return writeBlock_.has_value(); }
+    std::string writeBlockReason() const { return writeBlock_ ? writeBlock_->reason : ""; }
     // A stored row or a pending new one is current.
     bool hasCurrentCard() const {
         return position_ == Position::OnRow || position_ == Position::NewRow;
@@ -74,6 +80,7 @@ public:
 
 private:
     void save();
+    [[noreturn]] void throwDropped() const;
     void leaveCard();
     void landOn(const std::optional<StoredRow>& row, Position otherwise);
     void clearFields();
@@ -90,6 +97,9 @@ private:
     Position position_ = Position::Empty;
     std::int64_t rowid_ = 0;
     AddressRecord fields_;
+    // The current card as read from the table, which a write checks the row
+    // still holds; kept only when the table's rowids do not last.
+    AddressRecord shown_;
     ChangedFields changed_;
     // Where an untouched new card returns to when it is dropped.
     Position positionBeforeAddNew_ = Position::Empty;

@@ -6,7 +6,9 @@ namespace sqlite {
 
 Connection::Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout,
                        const std::string& vfs) {
-    const int flags = (mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+    const int flags = (mode == Mode::ReadOnly    ? SQLITE_OPEN_READONLY
+                       : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_EXRESCODE;
     const int code =
         sqlite3_open_v2(file.c_str(), &db_, flags, vfs.empty() ? nullptr : vfs.c_str());
@@ -26,7 +28,20 @@ std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_ro
 
 int Connection::changes() const { return sqlite3_changes(db_); }
 
-void Connection::fail(int code) const { throw Failure{code, sqlite3_errmsg(db_)}; }
+void Connection::execute(const std::string& sql) {
+    const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) fail(code);
+}
+
+void Connection::close() {
+    const int code = sqlite3_close(db_);
+    if (code != SQLITE_OK) fail(code);
+    db_ = nullptr;
+}
+
+void Connection::fail(int code) const {
+    throw Failure{code, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
+}
 
 Statement::Statement(const Connection& connection, std::string_view sql)
     : connection_(&connection) {
@@ -51,6 +66,17 @@ void Statement::bind(int parameter, std::string_view text) {
 
 void Statement::bind(int parameter, std::int64_t value) {
     const int code = sqlite3_bind_int64(stmt_, parameter, value);
+    if (code != SQLITE_OK) connection_->fail(code);
+}
+
+void Statement::bindUncopied(int parameter, std::string_view text) {
+    const int code =
+        sqlite3_bind_text64(stmt_, parameter, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (code != SQLITE_OK) connection_->fail(code);
+}
+
+void Statement::bindNull(int parameter) {
+    const int code = sqlite3_bind_null(stmt_, parameter);
     if (code != SQLITE_OK) connection_->fail(code);
 }
 

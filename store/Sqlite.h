@@ -19,12 +19,14 @@ struct Failure {
 
 class Connection {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // ReadWrite and ReadOnly open an existing database file and never make
+    // one; Create also makes a new one, for a file that is still being
+    // written under a name of its own.
+    enum class Mode { ReadWrite, ReadOnly, Create };
 
-    // Opens an existing database file; never creates one. An empty vfs names
-    // SQLite's default VFS.
-    Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout,
-               const std::string& vfs);
+    // An empty vfs names SQLite's default VFS.
+    Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout = {},
+               const std::string& vfs = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -33,6 +35,11 @@ public:
     bool readOnly() const;
     std::int64_t lastInsertRowid() const;
     int changes() const;
+    // Runs one or more statements of our own text that return no rows.
+    void execute(const std::string& sql);
+    // Closes the file now, reporting what the destructor would have to
+    // ignore; the connection is then unusable.
+    void close();
     [[noreturn]] void fail(int code) const;
 
 private:
@@ -51,6 +58,11 @@ public:
 
     void bind(int parameter, std::string_view text);
     void bind(int parameter, std::int64_t value);
+    // Binds text that stays valid and unchanged until the statement's next
+    // run ends, without copying it.
+    void bindUncopied(int parameter, std::string_view text);
+    // Binds NULL, no value.
+    void bindNull(int parameter);
     // True while a row is ready to be read.
     bool step();
     void reset();

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "store/AddressRecord.h"
+#include "store/Schema.h"
+
 namespace store {
 namespace {
 
@@ -27,6 +30,8 @@ std::string advice(StoreError::Kind kind) {
         case Kind::FileMissing:
             return "Put the address book \"Address.mdb\" in this folder, or make a new one with "
                    "the command: corvello-db create";
+        case Kind::FolderMissing:
+            return "Start the program again from a folder that exists.";
         case Kind::NotAFile:
         case Kind::NotADatabase:
             return "Restore the address book from a backup, or move this file aside and make a "
@@ -34,9 +39,9 @@ std::string advice(StoreError::Kind kind) {
         case Kind::TableMissing:
         case Kind::ColumnMissing:
         case Kind::TableUnusable:
-            return "An address book needs a table \"Address\" with the text columns \"Name\", "
-                   "\"Address\", \"Work\", \"Home\", \"Fax\", \"Email\", \"Website\" and "
-                   "\"Other\". Make a new one with the command: corvello-db create";
+            return "An address book needs a table " + quoted(kTableName) +
+                   " with the text columns " + columnNamesInWords() +
+                   ". Make a new one with the command: corvello-db create";
         case Kind::ReadOnly:
             return "Make the file and its folder writable for you, then try again.";
         case Kind::NoAccess:
@@ -51,6 +56,10 @@ std::string advice(StoreError::Kind kind) {
         case Kind::CardDeleted:
             return "Another program deleted this card. You can keep its text as a new card, or "
                    "let it go.";
+        case Kind::Refused:
+            return "The address book's own rules did not take the card. Change the card, for "
+                   "example so that it does not repeat another card, or ask whoever set up the "
+                   "book's table about its rules.";
         case Kind::NotOpen:
             return "Close the program, mend the problem reported when it started, then start it "
                    "again.";
@@ -78,31 +87,55 @@ StoreError::StoreError(Operation operation, Kind kind, std::string file, std::st
       file_(std::move(file)),
       reason_(std::move(reason)) {}
 
-StoreError StoreError::fromSqlite(Operation operation, int code, std::string file,
-                                  std::string reason) {
-    switch (code & 0xff) {
+StoreError::Kind StoreError::classify(int sqliteCode) {
+    switch (sqliteCode & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return {operation, Kind::Busy, std::move(file),
-                    "the file is locked by another program (" + reason + ")"};
+            return Kind::Busy;
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return {operation, Kind::ReadOnly, std::move(file),
-                    "the file cannot be written (" + reason + ")"};
+            return Kind::ReadOnly;
         case SQLITE_FULL:
-            return {operation, Kind::DiskFull, std::move(file),
-                    "the disk is full (" + reason + ")"};
+            return Kind::DiskFull;
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
-            return {operation, Kind::IoError, std::move(file),
-                    "the disk reported an error (" + reason + ")"};
+            return Kind::IoError;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            return {operation, Kind::NotADatabase, std::move(file),
-                    "the file is not an address book or is damaged (" + reason + ")"};
+            return Kind::NotADatabase;
+        case SQLITE_CONSTRAINT:
+            return Kind::Refused;
         default:
-            return {operation, Kind::Failed, std::move(file), std::move(reason)};
+            return Kind::Failed;
     }
+}
+
+StoreError StoreError::fromSqlite(Operation operation, int code, std::string file,
+                                  std::string reason) {
+    const Kind kind = classify(code);
+    switch (kind) {
+        case Kind::Busy:
+            reason = "the file is locked by another program (" + reason + ")";
+            break;
+        case Kind::ReadOnly:
+            reason = "the file cannot be written (" + reason + ")";
+            break;
+        case Kind::DiskFull:
+            reason = "the disk is full (" + reason + ")";
+            break;
+        case Kind::IoError:
+            reason = "the disk reported an error (" + reason + ")";
+            break;
+        case Kind::NotADatabase:
+            reason = "the file is not an address book or is damaged (" + reason + ")";
+            break;
+        case Kind::Refused:
+            reason = "a rule of the book's table refused the card (" + reason + ")";
+            break;
+        default:
+            break;
+    }
+    return {operation, kind, std::move(file), std::move(reason)};
 }
 
 }  // namespace store

@@ -12,6 +12,7 @@ public:
     enum class Operation { Open, Read, Save, Add, Delete };
     enum class Kind {
         FileMissing,
+        FolderMissing,
         NotAFile,
         NotADatabase,
         TableMissing,
@@ -23,13 +24,18 @@ public:
         DiskFull,
         IoError,
         CardDeleted,
+        Refused,
         NotOpen,
         Failed,
     };
 
     StoreError(Operation operation, Kind kind, std::string file, std::string reason);
 
-    // Classifies an SQLite result code.
+    // What an SQLite result code means to the user. The one place that
+    // sorts SQLite's failures; corvello-db's messages use it too.
+    static Kind classify(int sqliteCode);
+
+    // A failure of SQLite, classified, with SQLite's own message in the reason.
     static StoreError fromSqlite(Operation operation, int code, std::string file,
                                  std::string reason);
 

@@ -1,9 +1,9 @@
 #include "tools/BookError.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "store/StoreError.h"
 
 namespace tools {
 namespace {
@@ -44,12 +44,10 @@ BookError BookError::fromErrno(const std::filesystem::path& book, const std::str
 BookError BookError::fromSqlite(const std::filesystem::path& book, int code,
                                 const std::string& message) {
     const std::string reason = "SQLite could not write it (" + message + ")";
-    switch (code & 0xff) {
-        case SQLITE_FULL:
+    switch (store::StoreError::classify(code)) {
+        case store::StoreError::Kind::DiskFull:
             return {book, reason, kDiskFull};
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
+        case store::StoreError::Kind::ReadOnly:
             return {book, reason, kNoPermission};
         default:
             return {book, reason, kDiskTrouble};

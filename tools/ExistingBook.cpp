@@ -5,9 +5,9 @@
 #include <chrono>
 #include <system_error>
 
-#include "store/AddressTable.h"
 #include "store/CardIdentity.h"
 #include "store/SearchIndex.h"
+#include "store/TableLayout.h"
 
 namespace tools {
 namespace {
@@ -47,14 +47,15 @@ ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation 
     try {
         connection_ = std::make_unique<sqlite::Connection>(
             path_, sqlite::Connection::Mode::ReadWrite, kBusyTimeout, "");
-        const auto check = store::AddressTable::check(*connection_);
-        if (check.problem != store::AddressTable::Problem::None) {
+        const auto check = store::inspectAddressTable(*connection_);
+        if (check.problem != store::TableCheck::Problem::None) {
             throw StoreError(operation,
-                             check.problem == store::AddressTable::Problem::ColumnsMissing
+                             check.problem == store::TableCheck::Problem::ColumnsMissing
                                  ? StoreError::Kind::ColumnMissing
                                  : StoreError::Kind::TableMissing,
                              path_, check.detail);
         }
+        cannotTakeText_ = check.layout.readOnlyReason;
         writable_ = !connection_->readOnly();
         bringUpToDate(use);
     } catch (const sqlite::Failure& failure) {
@@ -84,6 +85,9 @@ void ExistingBook::bringUpToDate(Use use) {
             if (!cannotWrite(failure.code)) throw;
             writable_ = false;
         }
+    }
+    if (use == Use::Write && !cannotTakeText_.empty()) {
+        throw StoreError(operation_, StoreError::Kind::ReadOnly, path_, cannotTakeText_);
     }
     if (use == Use::Write && !writable_) {
         throw StoreError(operation_, StoreError::Kind::ReadOnly, path_,

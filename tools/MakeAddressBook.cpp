@@ -1,10 +1,8 @@
 #include "tools/MakeAddressBook.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,10 +10,10 @@
 #include "store/AddressRecord.h"
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
+#include "store/Sqlite.h"
 #include "tools/BookError.h"
 #include "tools/FreeSpace.h"
 #include "tools/Progress.h"
-#include "tools/Quoted.h"
 #include "tools/SampleCards.h"
 #include "tools/TemporaryFile.h"
 
@@ -24,99 +22,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string insertCard() {
-    std::string columns;
-    std::string values;
-    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-        columns += (i > 0 ? ", " : "") + inQuotes(store::kColumnNames[i]);
-        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
-    }
-    // Each card gets its UID here rather than from the trigger.
-    columns += ", " + inQuotes(store::kUidColumn);
-    values += ", " + store::newUidExpression();
-    return "INSERT INTO " + inQuotes(store::kTableName) + " (" + columns + ") VALUES (" + values +
-           ")";
-}
-
-struct CloseDatabase {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct FinalizeStatement {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-// A connection to the temporary file, whose failures name the book.
-class BookWriter {
-public:
-    BookWriter(const fs::path& file, const fs::path& book) : book_(book) {
-        sqlite3* db = nullptr;
-        const int code = sqlite3_open_v2(file.c_str(), &db,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-        db_.reset(db);
-        if (code != SQLITE_OK) fail(code);
-    }
-
-    void execute(const std::string& sql) {
-        const int code = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) fail(code);
-    }
-
-    void insertCards(const CardSource& cards) {
-        const std::string sql = insertCard();
-        sqlite3_stmt* prepared = nullptr;
-        const int code = sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &prepared, nullptr);
-        const Statement insert(prepared);
-        if (code != SQLITE_OK) fail(code);
-
+// The file counts only once it is complete and synced, so SQLite need not
+// journal or sync while writing it.
+void writeBook(const fs::path& file, const CardSource& cards) {
+    sqlite::Connection book(file.string(), sqlite::Connection::Mode::Create);
+    book.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
+    book.execute(store::createAddressTable());
+    book.execute(store::cardIdentityScript(true));
+    {
+        // Each card gets its UID here rather than from the trigger.
+        sqlite::Statement insert(book, store::insertCardWithNewUid());
         NewCard card;
         while (cards(card)) {
             for (std::size_t column = 0; column < store::kFieldCount; ++column) {
                 const int parameter = static_cast<int>(column) + 1;
                 if (const auto& value = card[column]) {
-                    sqlite3_bind_text64(insert.get(), parameter, value->data(), value->size(),
-                                        SQLITE_STATIC, SQLITE_UTF8);
+                    insert.bindUncopied(parameter, *value);
                 } else {
-                    sqlite3_bind_null(insert.get(), parameter);
+                    insert.bindNull(parameter);
                 }
             }
-            const int stepped = sqlite3_step(insert.get());
-            if (stepped != SQLITE_DONE) fail(stepped);
-            sqlite3_reset(insert.get());
+            insert.execute();
         }
     }
-
-    void close() {
-        const int code = sqlite3_close(db_.get());
-        if (code != SQLITE_OK) fail(code);
-        db_.release();
-    }
-
-private:
-    [[noreturn]] void fail(int code) {
-        throw BookError::fromSqlite(book_, code,
-                                    db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code));
-    }
-
-    fs::path book_;
-    std::unique_ptr<sqlite3, CloseDatabase> db_;
-};
-
-}  // namespace
-
-// The file counts only once it is complete and synced, so SQLite need not
-// journal or sync while writing it.
-void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
-    BookWriter writer(file, book);
-    writer.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-    writer.execute(store::createAddressTable());
-    writer.execute(store::cardIdentityScript(true));
-    writer.insertCards(cards);
-    writer.execute("COMMIT");
-    writer.close();
+    book.execute("COMMIT");
+    book.close();
 }
-
-namespace {
 
 void requireNew(const fs::path& book) {
     std::error_code error;
@@ -145,6 +76,14 @@ void requireNew(const fs::path& book) {
 }
 
 }  // namespace
+
+void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
+    try {
+        writeBook(file, cards);
+    } catch (const sqlite::Failure& failure) {
+        throw BookError::fromSqlite(book, failure.code, failure.message);
+    }
+}
 
 fs::path newBookPath(const fs::path& file) {
     std::error_code error;

@@ -5,8 +5,8 @@
 
 namespace tools {
 
-// The text between double quotes: names of files and arguments in messages,
-// and our own SQL names, which hold no double quote to escape.
+// The text between double quotes, as messages show names of files and
+// arguments. (SQL names are quoted by store::quoted.)
 inline std::string inQuotes(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);

@@ -7,6 +7,7 @@
 
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
+#include "store/TableLayout.h"
 #include "tests/store/Books.h"
 #include "tests/store/TempFolder.h"
 
@@ -54,7 +55,8 @@ TEST_P(CardIdentityTest, EveryCardHasItsOwnUidWhoeverAddsIt) {
         // The window's way of adding a card, and another program's.
         sqlite::Connection connection(book_.string(), sqlite::Connection::Mode::ReadWrite,
                                       std::chrono::seconds(1), "");
-        store::AddressTable(connection).insert(storetest::named("From the window"));
+        store::AddressTable(connection, store::inspectAddressTable(connection).layout)
+            .insert(storetest::named("From the window"));
     }
     SqlFile other(book_);
     other.insert(storetest::named("From another program"));

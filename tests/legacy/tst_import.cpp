@@ -3,6 +3,7 @@
 // over an existing file; the Access book left as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -128,6 +129,21 @@ TEST(ImportedBook, NothingLeftBehindWhenTheAccessBookIsDamaged) {
     EXPECT_THROW(tools::importAddressBook(legacy, folder.path() / "Address.mdb"), LegacyError);
     EXPECT_EQ(names(folder.path()), std::vector<std::string>{"old.mdb"});
     EXPECT_EQ(contents(legacy), before);
+}
+
+// Reading a named pipe would wait for a writer that never comes.
+TEST(ImportedBook, ANamedPipeIsRefusedWithoutReadingIt) {
+    storetest::TempFolder folder;
+    const fs::path pipe = folder.path() / "old.mdb";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        tools::importAddressBook(pipe, folder.path() / "Address.mdb");
+        ADD_FAILURE() << "the pipe was imported";
+    } catch (const LegacyError& error) {
+        EXPECT_EQ(error.kind(), LegacyError::Kind::NotAFile);
+        EXPECT_NE(error.reason().find("named pipe"), std::string::npos) << error.reason();
+    }
+    EXPECT_EQ(names(folder.path()), std::vector<std::string>{"old.mdb"});
 }
 
 // ---- The command -------------------------------------------------------------

@@ -4,13 +4,11 @@
 
 #include <QtGlobal>
 
+#include "store/AddressRecord.h"
+#include "store/Schema.h"
+
 namespace mwtest {
 namespace {
-
-constexpr auto kSchema =
-    R"(CREATE TABLE "Address" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "Name" TEXT,)"
-    R"( "Address" TEXT, "Work" TEXT, "Home" TEXT, "Fax" TEXT, "Email" TEXT, "Website" TEXT,)"
-    R"( "Other" TEXT))";
 
 // A book that cannot be made or read is a broken test machine, not a failure
 // of the window: stop at once with SQLite's reason.
@@ -28,6 +26,12 @@ sqlite3* openFile(const QString& file, int flags) {
 
 void exec(sqlite3* db, const QString& sql) {
     check(db, sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), "exec");
+}
+
+// The eight columns of every row in rowid order.
+std::string readRows() {
+    return "SELECT " + store::columnList() + " FROM " + store::quoted(store::kTableName) +
+           " ORDER BY rowid";
 }
 
 }  // namespace
@@ -57,14 +61,12 @@ void makeDatabase(const QString& file, const QString& sql) {
 
 void makeBook(const QString& file, const QList<Card>& cards) {
     sqlite3* db = openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    exec(db, kSchema);
+    exec(db, QString::fromStdString(store::createAddressTable()));
     sqlite3_stmt* insert = nullptr;
-    check(db,
-          sqlite3_prepare_v2(db,
-                             R"(INSERT INTO "Address" ("Name", "Address", "Work", "Home", "Fax",)"
-                             R"( "Email", "Website", "Other") VALUES (?, ?, ?, ?, ?, ?, ?, ?))",
-                             -1, &insert, nullptr),
-          "prepare");
+    check(
+        db,
+        sqlite3_prepare_v2(db, store::insertCard(store::kTableName).c_str(), -1, &insert, nullptr),
+        "prepare");
     for (const Card& card : cards) {
         for (int i = 0; i < card.size(); ++i) {
             const QByteArray value = card[i].toUtf8();
@@ -87,17 +89,12 @@ void makeBook(const QString& file, int count) {
 QList<Card> readBook(const QString& file) {
     sqlite3* db = openFile(file, SQLITE_OPEN_READONLY);
     sqlite3_stmt* select = nullptr;
-    check(db,
-          sqlite3_prepare_v2(db,
-                             R"(SELECT "Name", "Address", "Work", "Home", "Fax", "Email",)"
-                             R"( "Website", "Other" FROM "Address" ORDER BY rowid)",
-                             -1, &select, nullptr),
-          "prepare");
+    check(db, sqlite3_prepare_v2(db, readRows().c_str(), -1, &select, nullptr), "prepare");
     QList<Card> rows;
     int code;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
         Card card;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < int(store::kFieldCount); ++i) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, i));
             card.append(QString::fromUtf8(text ? text : ""));
         }

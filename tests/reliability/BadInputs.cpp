@@ -1,5 +1,6 @@
 #include "tests/reliability/BadInputs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -83,6 +84,12 @@ const std::vector<BadInput>& badInputs() {
          Verdict::Damaged, "damaged"},
         {"directory", [](const fs::path& book) { fs::create_directory(book); }, Verdict::Refused,
          "folder"},
+        // Reading a pipe that no program writes would wait for ever.
+        {"named pipe",
+         [](const fs::path& book) {
+             if (::mkfifo(book.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+         },
+         Verdict::Refused, "named pipe"},
         {"dangling symbolic link",
          [](const fs::path& book) { fs::create_symlink("Moved away.mdb", book); }, Verdict::Refused,
          "Moved away.mdb"},

@@ -38,6 +38,8 @@ std::map<QString, QString> snapshot(const QString& folder) {
             seen = "link to " + entry.symLinkTarget();
         } else if (entry.isDir()) {
             seen = "folder";
+        } else if (!entry.isFile()) {
+            seen = "special file";
         } else {
             QFile file(entry.filePath());
             QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "store/Schema.h"
+
 namespace store {
 
 void PrintTo(const AddressRecord& record, std::ostream* out) {
@@ -22,12 +24,10 @@ namespace {
 using store::AddressRecord;
 using store::Field;
 
-const char* createTable(Schema schema) {
+std::string createTable(Schema schema) {
     switch (schema) {
         case Schema::Current:
-            return R"(CREATE TABLE "Address" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT,
-                "Name" TEXT, "Address" TEXT, "Work" TEXT, "Home" TEXT, "Fax" TEXT,
-                "Email" TEXT, "Website" TEXT, "Other" TEXT))";
+            return store::createAddressTable();
         case Schema::Legacy:
             return R"(CREATE TABLE "Address" ("Name" TEXT, "Address" TEXT, "Work" TEXT,
                 "Home" TEXT, "Fax" TEXT, "Email" TEXT, "Website" TEXT, "Other" TEXT))";
@@ -158,8 +158,7 @@ std::optional<std::string> SqlFile::value(const std::string& sql) {
 }
 
 void SqlFile::insert(const AddressRecord& record) {
-    Query query(db_, R"(INSERT INTO "Address" ("Name", "Address", "Work", "Home", "Fax",
-                        "Email", "Website", "Other") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))");
+    Query query(db_, store::insertCard(store::kTableName));
     for (std::size_t i = 0; i < store::kFieldCount; ++i) {
         query.bind(static_cast<int>(i) + 1, record.values[i]);
     }
@@ -167,8 +166,8 @@ void SqlFile::insert(const AddressRecord& record) {
 }
 
 std::vector<AddressRecord> SqlFile::rows() {
-    Query query(db_, R"(SELECT "Name", "Address", "Work", "Home", "Fax", "Email", "Website",
-                        "Other" FROM "Address" ORDER BY rowid)");
+    Query query(db_, "SELECT " + store::columnList() + " FROM " + store::quoted(store::kTableName) +
+                         " ORDER BY rowid");
     std::vector<AddressRecord> result;
     while (query.step()) {
         auto& row = result.emplace_back();

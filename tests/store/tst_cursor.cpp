@@ -338,4 +338,48 @@ INSTANTIATE_TEST_SUITE_P(Books, CursorDeletePending, testing::Values(0, 5),
                              return "Rows" + std::to_string(info.param);
                          });
 
+// Dropping a typed new card returns the cursor to where AddNew found it, so the
+// next move lands as it would have from there and skips no card.
+struct DropPendingCase {
+    int rows;
+    int from;
+    Move move;
+    int to;
+};
+
+class CursorDropPending : public BookTest, public testing::TestWithParam<DropPendingCase> {};
+
+TEST_P(CursorDropPending, NextMoveStartsFromWhereAddNewWasCalled) {
+    const auto& drop = GetParam();
+    const auto rows = cards(drop.rows);
+    makeBook(book(), rows);
+    DataSource data;
+    data.open(book());
+    auto& recordset = data.Recordset();
+    reach(recordset, drop.from);
+    recordset.AddNew();
+    recordset.SetField(Field::Name, kNewCard[Field::Name]);
+    recordset.Delete();
+
+    apply(recordset, drop.move);
+
+    expectAt(recordset, rows, drop.to);
+    EXPECT_EQ(SqlFile(book()).rows(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CursorDropPending,
+                         testing::Values(DropPendingCase{5, kBefore, Move::Next, 0},
+                                         DropPendingCase{5, kBefore, Move::Previous, kBefore},
+                                         DropPendingCase{5, kAfter, Move::Previous, 4},
+                                         DropPendingCase{5, kAfter, Move::Next, kAfter},
+                                         DropPendingCase{5, 2, Move::Next, 3},
+                                         DropPendingCase{5, 2, Move::Previous, 1},
+                                         DropPendingCase{0, kEmpty, Move::Next, kEmpty},
+                                         DropPendingCase{0, kEmpty, Move::Previous, kEmpty}),
+                         [](const testing::TestParamInfo<DropPendingCase>& info) {
+                             const auto& drop = info.param;
+                             return "Rows" + std::to_string(drop.rows) + "_" + atName(drop.from) +
+                                    "_" + moveName(drop.move);
+                         });
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "store/DataSource.h"
 #include "tests/store/Books.h"
+#include "tests/store/Recorder.h"
 #include "tests/store/TempFolder.h"
 #include "tests/store/Unprivileged.h"
 
@@ -65,6 +66,76 @@ TEST_F(OpenTest, ResolvesTheBareNameInTheWorkingFolder) {
     EXPECT_EQ(data.file(), expected.string());
     EXPECT_FALSE(data.readOnly());
     EXPECT_EQ(data.Recordset().Fields(), card(0));
+}
+
+TEST_F(OpenTest, ReportsARemovedWorkingFolderAsAStoreError) {
+    const auto gone = folder_.path() / "gone";
+    fs::create_directory(gone);
+    DataSource data;
+    try {
+        InFolder in(gone);
+        fs::remove(gone);
+        data.open(store::kFileName);
+        ADD_FAILURE() << "the book opened";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.operation(), StoreError::Operation::Open);
+        EXPECT_EQ(error.kind(), StoreError::Kind::FolderMissing) << error.what();
+        EXPECT_TRUE(mentions(error, "current folder")) << error.what();
+    }
+    EXPECT_FALSE(data.isOpen());
+}
+
+// ---- Opening another book while one is open --------------------------------
+
+class Reopen : public OpenTest {
+protected:
+    fs::path other() const { return folder_.path() / "Other.mdb"; }
+};
+
+TEST_F(Reopen, SavesTheOpenBooksCardThenShowsTheNewBookToTheSameListener) {
+    makeBook(book(), cards(2));
+    makeBook(other(), {named("Other 0"), named("Other 1")});
+    DataSource data;
+    data.open(book());
+    auto& recordset = data.Recordset();
+    Recorder recorder(recordset);
+    recordset.setListener(&recorder);
+    recordset.SetField(Field::Name, "Edited");
+
+    data.open(other());
+
+    EXPECT_EQ(recorder.events, (Events{"Validate", "Reposition:Other 0"}));
+    auto rows = cards(2);
+    rows[0][Field::Name] = "Edited";
+    EXPECT_EQ(SqlFile(book()).rows(), rows);
+    EXPECT_EQ(data.file(), other().string());
+    recordset.MoveNext();
+    recordset.SetField(Field::Name, "Other edited");
+    data.Close();
+    EXPECT_EQ(SqlFile(other()).rows(), (std::vector{named("Other 0"), named("Other edited")}));
+    EXPECT_EQ(SqlFile(book()).rows(), rows);
+    recordset.setListener(nullptr);
+}
+
+TEST_F(Reopen, StaysOnTheOpenBookWithItsEditWhenItsSaveFails) {
+    makeBook(book(), cards(2));
+    makeBook(other(), {named("Other 0")});
+    DataSource data;
+    data.open(book(), {.busyTimeout = std::chrono::milliseconds(20)});
+    auto& recordset = data.Recordset();
+    recordset.SetField(Field::Name, "Edited");
+    {
+        SqlFile locker(book());
+        locker.exec("BEGIN EXCLUSIVE");
+        EXPECT_THROW(data.open(other()), StoreError);
+        locker.exec("ROLLBACK");
+    }
+
+    EXPECT_TRUE(data.isOpen());
+    EXPECT_EQ(data.file(), book().string());
+    EXPECT_EQ(recordset.Fields()[Field::Name], "Edited");
+    data.Close();
+    EXPECT_EQ(SqlFile(book()).rows()[0][Field::Name], "Edited");
 }
 
 // ---- Files that are not usable books ----------------------------------------
@@ -228,5 +299,32 @@ INSTANTIATE_TEST_SUITE_P(Permissions, OpenWithAccess, testing::ValuesIn(kAccesse
                          [](const testing::TestParamInfo<Access>& info) {
                              return info.param.name;
                          });
+
+// The rollback journal goes beside the real file, so a link to a book in a
+// folder the user cannot write opens read-only, though the link's folder is
+// writable.
+TEST_F(OpenTest, ALinkedBookOpensReadOnlyWhenTheRealFilesFolderCannotBeWritten) {
+    const auto locked = folder_.path() / "locked";
+    fs::create_directory(locked);
+    makeBook(locked / "Real.mdb", cards(2));
+    fs::create_symlink(locked / "Real.mdb", book());
+    fs::permissions(locked / "Real.mdb", kReadAll | kWriteAll);
+    fs::permissions(locked, kReadAll | kEnterAll);
+    fs::permissions(folder_.path(), kReadAll | kWriteAll | kEnterAll);
+
+    const auto report = runUnprivileged([&]() -> std::string {
+        if (::access(locked.c_str(), W_OK) == 0) return "the file system does not set up the case";
+        DataSource data;
+        data.open(book());
+        if (!data.readOnly()) return "the book opened for writing";
+        if (data.Recordset().Fields() != card(0)) return "the first card is not shown";
+        return "";
+    });
+
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(SqlFile(book()).rows(), cards(2));
+}
 
 }  // namespace

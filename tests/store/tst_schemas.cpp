@@ -99,4 +99,77 @@ TEST_F(SchemaTest, NullReadsAsEmptyAndANumberAsItsText) {
     EXPECT_EQ(data.Recordset().Fields(), expected);
 }
 
+// SQLite's names ignore letter case, so does the store.
+TEST_F(SchemaTest, TableAndColumnNamesInAnyLetterCase) {
+    makeDatabase(book(), R"(CREATE TABLE "address" ("name" TEXT, "ADDRESS" TEXT, "work" TEXT,
+                            "home" TEXT, "fax" TEXT, "email" TEXT, "website" TEXT, "other" TEXT))");
+    SqlFile(book()).insert(card(0));
+    DataSource data;
+    data.open(book());
+    auto& recordset = data.Recordset();
+    EXPECT_EQ(recordset.Fields(), card(0));
+    EXPECT_FALSE(data.readOnly());
+
+    recordset.SetField(Field::Name, "Edited");
+    recordset.AddNew();
+    recordset.SetField(Field::Name, "New card");
+    data.Close();
+
+    auto edited = card(0);
+    edited[Field::Name] = "Edited";
+    EXPECT_EQ(SqlFile(book()).rows(), (std::vector{edited, named("New card")}));
+}
+
+// A column whose declared type makes SQLite turn number-like text into a
+// number would change what the user typed: such a book opens read-only.
+struct HomeColumn {
+    std::string name;
+    std::string declared;  // the declared type of "Home"
+    bool strict;
+    bool readOnly;
+};
+
+const HomeColumn kHomeColumns[] = {
+    {"Integer", "INTEGER", false, true}, {"Int", "INT", false, true},
+    {"Real", "REAL", false, true},       {"Double", "DOUBLE PRECISION", false, true},
+    {"Numeric", "NUMERIC", false, true}, {"Boolean", "BOOLEAN", false, true},
+    {"Date", "DATE", false, true},       {"StrictInteger", "INTEGER", true, true},
+    {"Text", "TEXT", false, false},      {"Varchar", "VARCHAR(20)", false, false},
+    {"Clob", "CLOB", false, false},      {"Blob", "BLOB", false, false},
+    {"Untyped", "", false, false},       {"StrictAny", "ANY", true, false},
+};
+
+class HomeAffinity : public SchemaTest, public testing::WithParamInterface<HomeColumn> {};
+
+TEST_P(HomeAffinity, StoresTypedTextAsTypedOrOpensReadOnlySayingWhy) {
+    const auto& home = GetParam();
+    makeDatabase(book(), R"(CREATE TABLE "Address" ("Name" TEXT, "Address" TEXT, "Work" TEXT,
+                            "Home" )" +
+                             home.declared +
+                             R"(, "Fax" TEXT, "Email" TEXT, "Website" TEXT, "Other" TEXT))" +
+                             (home.strict ? " STRICT" : ""));
+    SqlFile(book()).exec(R"(INSERT INTO "Address" ("Name") VALUES ('Card'))");
+    DataSource data;
+    data.open(book());
+    EXPECT_EQ(data.readOnly(), home.readOnly);
+
+    try {
+        data.Recordset().SetField(Field::Home, "007");
+        data.Close();
+        EXPECT_FALSE(home.readOnly) << "typing was taken";
+        EXPECT_EQ(SqlFile(book()).value(R"(SELECT typeof("Home") || ':' || "Home" FROM "Address")"),
+                  "text:007");
+    } catch (const store::StoreError& error) {
+        EXPECT_TRUE(home.readOnly) << error.what();
+        EXPECT_EQ(error.kind(), store::StoreError::Kind::ReadOnly);
+        EXPECT_NE(error.reason().find("\"Home\""), std::string::npos) << error.reason();
+        EXPECT_EQ(data.readOnlyReason(), error.reason());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeclaredTypes, HomeAffinity, testing::ValuesIn(kHomeColumns),
+                         [](const testing::TestParamInfo<HomeColumn>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace
