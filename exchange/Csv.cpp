@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void writeCell(std::string& row, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (text::findAny<',', '"', '\r', '\n'>(value) == std::string_view::npos) {
         row += value;
         return;
     }

@@ -2,12 +2,20 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace exchange::text {
 
 bool isUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Mostly ASCII: eight octets at a time while no high bit is set.
+        std::uint64_t word = 0;
+        while (
+            i + sizeof word <= bytes.size() &&
+            (std::memcpy(&word, bytes.data() + i, sizeof word), (word & 0x8080808080808080) == 0))
+            i += sizeof word;
+        if (i >= bytes.size()) break;
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
             ++i;
@@ -105,15 +113,28 @@ std::string upper(std::string_view ascii) {
     return out;
 }
 
+namespace {
+
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upper(a) == upper(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperChar(a[i]) != upperChar(b[i])) return false;
+    return true;
+}
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && equalsIgnoreCase(text.substr(0, start.size()), start);
 }
 
 std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace exchange::text

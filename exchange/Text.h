@@ -22,6 +22,17 @@ std::string toCrLf(std::string_view value);
 
 std::string upper(std::string_view ascii);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool startsWithIgnoreCase(std::string_view text, std::string_view start);
 std::string_view trim(std::string_view text);
+
+// The first position at or after `from` holding one of the characters `Set`;
+// npos when none does. (The standard find_first_of calls memchr on the set
+// for every character of the text.)
+template <char... Set>
+std::size_t findAny(std::string_view text, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (((text[i] == Set) || ...)) return i;
+    return std::string_view::npos;
+}
 
 }  // namespace exchange::text

@@ -20,7 +20,7 @@ const Parameter* ContentLine::parameter(std::string_view name) const {
 std::vector<std::string> ContentLine::types() const {
     std::vector<std::string> result;
     for (const Parameter& p : parameters) {
-        if (p.name != "TYPE") continue;
+        if (std::string_view(p.name) != "TYPE") continue;
         // A quoted list (TYPE="work,voice") arrives as one value.
         for (const std::string& value : p.values) {
             std::size_t start = 0;
@@ -36,8 +36,19 @@ std::vector<std::string> ContentLine::types() const {
 }
 
 bool ContentLine::hasType(std::string_view upperCaseType) const {
-    for (const std::string& type : types())
-        if (type == upperCaseType) return true;
+    for (const Parameter& p : parameters) {
+        if (std::string_view(p.name) != "TYPE") continue;
+        for (const std::string_view value : p.values) {
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                if (text::equalsIgnoreCase(text::trim(value.substr(start, comma - start)),
+                                           upperCaseType))
+                    return true;
+                start = comma + 1;
+            }
+        }
+    }
     return false;
 }
 
@@ -174,7 +185,7 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
         if (pos < text.size() && text[pos] == '=') {
             ++pos;
             while (true) {
-                std::string value;
+                std::string_view value;
                 if (pos < text.size() && text[pos] == '"') {
                     const std::size_t close = text.find('"', pos + 1);
                     if (close == std::string_view::npos)
@@ -190,7 +201,10 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
                     value = text.substr(pos, stop - pos);
                     pos = stop;
                 }
-                parameter.values.push_back(text::asUtf8(decodeCaret(value)));
+                std::string& decoded = parameter.values.emplace_back(
+                    value.find('^') == std::string_view::npos ? std::string(value)
+                                                              : decodeCaret(value));
+                if (!text::isUtf8(decoded)) decoded = text::fromWindows1252(decoded);
                 if (pos < text.size() && text[pos] == ',') {
                     ++pos;
                     continue;
@@ -226,114 +240,110 @@ VCardLexer::VCardLexer(std::istream& in) : in_(in) {}
 
 bool VCardLexer::peek() {
     if (havePending_) return true;
-    std::streambuf* buffer = in_.rdbuf();
-    pending_.clear();
-    int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-        in_.setstate(std::ios::eofbit);
-        return false;
-    }
-    std::string_view ending;
-    while (c != std::char_traits<char>::eof()) {
-        if (c == '\n') {
-            ending = "\n";
-            break;
+    if (chunkDone_) {
+        // getline finds the line end with memchr over the stream's buffer;
+        // the CRs of CR LF and CR-only line ends are found in the chunk.
+        if (!std::getline(in_, chunk_)) return false;
+        chunkEndsWithLf_ = !in_.eof();
+        chunkPos_ = 0;
+        chunkDone_ = false;
+        if (atStart_) {
+            atStart_ = false;
+            if (std::string_view(chunk_).starts_with(kByteOrderMark))
+                chunkPos_ = kByteOrderMark.size();
         }
-        if (c == '\r') {
-            if (buffer->sgetc() == '\n') {
-                buffer->sbumpc();
-                ending = "\r\n";
-            } else {
-                ending = "\r";
-            }
-            break;
-        }
-        pending_ += static_cast<char>(c);
-        c = buffer->sbumpc();
     }
-    if (atStart_) {
-        atStart_ = false;
-        if (std::string_view(pending_).starts_with(kByteOrderMark))
-            pending_.erase(0, kByteOrderMark.size());
+    const std::string_view rest = std::string_view(chunk_).substr(chunkPos_);
+    const std::size_t cr = rest.find('\r');
+    if (cr == std::string_view::npos) {
+        pending_ = rest;
+        pendingEnd_ = chunkEndsWithLf_ ? "\n" : "";
+        chunkDone_ = true;
+    } else if (cr + 1 == rest.size()) {
+        pending_ = rest.substr(0, cr);
+        pendingEnd_ = chunkEndsWithLf_ ? "\r\n" : "\r";
+        chunkDone_ = true;
+    } else {
+        pending_ = rest.substr(0, cr);
+        pendingEnd_ = "\r";
+        chunkPos_ += cr + 1;
     }
-    pendingRaw_ = pending_;
-    pendingRaw_ += ending;
     havePending_ = true;
     return true;
 }
 
-void VCardLexer::take(std::string& text, std::string& raw) {
-    text += pending_;
-    raw += pendingRaw_;
+void VCardLexer::take(std::string& raw, std::size_t skip) {
+    text_.append(pending_.substr(skip));
+    raw.append(pending_);
+    raw.append(pendingEnd_);
     havePending_ = false;
     ++lineNumber_;
 }
 
 bool VCardLexer::next(ContentLine& line) {
-    std::string text;
-    std::string raw;
     do {
         if (!peek()) return false;
-        text.clear();
-        raw.clear();
-        take(text, raw);
-    } while (text::trim(text).empty());
+        text_.clear();
+        line.raw.clear();
+        take(line.raw);
+    } while (text::trim(text_).empty());
     line.lineNumber = lineNumber_;
 
     // Folded lines continue with a space or a tab, which unfolding removes.
-    while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t')) {
-        pending_.erase(0, 1);
-        take(text, raw);
-    }
-    const Parsed parsed = parseHead(text, line);
+    while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t'))
+        take(line.raw, 1);
+    const Parsed parsed = parseHead(text_, line);
     if (parsed.quotedPrintable) {
         // A quoted-printable value continues after a soft line break: "=" at
         // the end of the line.
-        while (text.size() > parsed.valueStart && text.back() == '=' && peek() &&
+        while (text_.size() > parsed.valueStart && text_.back() == '=' && peek() &&
                !text::trim(pending_).empty()) {
-            text.pop_back();
-            take(text, raw);
+            text_.pop_back();
+            take(line.raw);
         }
     }
-    const std::string_view value = std::string_view(text).substr(parsed.valueStart);
-    std::string bytes = parsed.quotedPrintable ? decodeQuotedPrintable(value) : std::string(value);
+    const std::string_view value = std::string_view(text_).substr(parsed.valueStart);
     const Parameter* charset = line.parameter("CHARSET");
-    if (charset && !charset->values.empty())
-        line.value = convert(bytes, charset->values.front(), line.lineNumber);
-    else
-        line.value = text::asUtf8(bytes);
-    line.raw = std::move(raw);
+    if (parsed.quotedPrintable || (charset && !charset->values.empty())) {
+        const std::string bytes =
+            parsed.quotedPrintable ? decodeQuotedPrintable(value) : std::string(value);
+        line.value = charset && !charset->values.empty()
+                         ? convert(bytes, charset->values.front(), line.lineNumber)
+                         : text::asUtf8(bytes);
+    } else if (text::isUtf8(value)) {
+        line.value.assign(value);
+    } else {
+        line.value = text::fromWindows1252(value);
+    }
     return true;
 }
 
 std::string unescapeText(std::string_view value) {
     std::string out;
     out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\\' && i + 1 < value.size()) {
-            const char next = value[i + 1];
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const std::size_t special = text::findAny<'\\', '\r', '\n'>(value, pos);
+        out.append(value.substr(pos, special - pos));
+        if (special == std::string_view::npos) break;
+        const char c = value[special];
+        const char next = special + 1 < value.size() ? value[special + 1] : '\0';
+        pos = special + 1;
+        if (c == '\\') {
             if (next == 'n' || next == 'N') {
                 out += "\r\n";
-                ++i;
-                continue;
-            }
-            if (next == '\\' || next == ',' || next == ';') {
+                ++pos;
+            } else if (next == '\\' || next == ',' || next == ';') {
                 out += next;
-                ++i;
-                continue;
+                ++pos;
+            } else {
+                out += c;
             }
-        }
-        if (c == '\r') {
+        } else {
+            // A line break in the value itself (from quoted-printable).
             out += "\r\n";
-            if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
-            continue;
+            if (c == '\r' && next == '\n') ++pos;
         }
-        if (c == '\n') {
-            out += "\r\n";
-            continue;
-        }
-        out += c;
     }
     return out;
 }

@@ -56,17 +56,24 @@ public:
     bool next(ContentLine& line);
 
 private:
-    // The next physical line (text without its end, raw with it), read
-    // ahead into pending_; false at the end of the stream.
+    // Reads the next physical line into pending_ (its text) and pendingEnd_
+    // (its line end); false at the end of the stream.
     bool peek();
-    void take(std::string& text, std::string& raw);
+    // Appends the pending line to text_ (without its first `skip` octets)
+    // and, whole, to `raw`.
+    void take(std::string& raw, std::size_t skip = 0);
 
     std::istream& in_;
     std::size_t lineNumber_ = 0;  // physical lines taken so far
     bool atStart_ = true;
+    std::string chunk_;  // text up to the next LF; may hold several CR-ended lines
+    std::size_t chunkPos_ = 0;
+    bool chunkEndsWithLf_ = false;
+    bool chunkDone_ = true;
     bool havePending_ = false;
-    std::string pending_;
-    std::string pendingRaw_;
+    std::string_view pending_;     // within chunk_
+    std::string_view pendingEnd_;  // "\r\n", "\n", "\r" or "" at the end of the stream
+    std::string text_;             // the content line being unfolded
 };
 
 // Text unescaping: "\\" "\," "\;" become the character, "\n" and "\N" become

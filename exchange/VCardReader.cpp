@@ -16,8 +16,8 @@ namespace {
 using store::Field;
 
 // Properties about the card itself rather than the contact's text.
-constexpr std::array<std::string_view, 15> kNotContactText = {
-    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "UID",   "KIND", "X-ABLABEL",
+constexpr std::array<std::string_view, 14> kNotContactText = {
+    "BEGIN",   "END",     "VERSION",    "PRODID",       "REV",         "KIND",  "X-ABLABEL",
     "X-ABUID", "X-ABADR", "X-ABSHOWAS", "CLIENTPIDMAP", "SORT-STRING", "CLASS", "NAME"};
 
 // Binary by nature; also any value given as base64.
@@ -77,7 +77,33 @@ std::string cleanLabel(std::string label) {
     return label;
 }
 
-int preference(const ContentLine& line) {
+// The TYPE values the mapping looks at, read once per line.
+struct Types {
+    bool pref = false, work = false, home = false, fax = false, cell = false, pager = false;
+
+    explicit Types(const ContentLine& line) {
+        for (const Parameter& parameter : line.parameters) {
+            if (std::string_view(parameter.name) != "TYPE") continue;
+            for (const std::string_view value : parameter.values) {
+                // A quoted list (TYPE="work,voice") arrives as one value.
+                std::size_t start = 0;
+                while (start <= value.size()) {
+                    const std::size_t comma = std::min(value.find(',', start), value.size());
+                    const std::string_view type = text::trim(value.substr(start, comma - start));
+                    pref = pref || text::equalsIgnoreCase(type, "PREF");
+                    work = work || text::equalsIgnoreCase(type, "WORK");
+                    home = home || text::equalsIgnoreCase(type, "HOME");
+                    fax = fax || text::equalsIgnoreCase(type, "FAX");
+                    cell = cell || text::equalsIgnoreCase(type, "CELL");
+                    pager = pager || text::equalsIgnoreCase(type, "PAGER");
+                    start = comma + 1;
+                }
+            }
+        }
+    }
+};
+
+int preference(const ContentLine& line, const Types& types) {
     constexpr int kNone = 101;
     if (const Parameter* pref = line.parameter("PREF"); pref && !pref->values.empty()) {
         int value = 1;
@@ -85,21 +111,20 @@ int preference(const ContentLine& line) {
         std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
     }
-    return line.hasType("PREF") ? 1 : kNone;
+    return types.pref ? 1 : kNone;
 }
 
 bool isBinary(const ContentLine& line) {
     if (contains(kBinary, line.name)) return true;
     if (const Parameter* encoding = line.parameter("ENCODING"); encoding) {
-        for (const std::string& value : encoding->values) {
-            const std::string upper = text::upper(value);
-            if (upper == "B" || upper == "BASE64") return true;
-        }
+        for (const std::string& value : encoding->values)
+            if (text::equalsIgnoreCase(value, "B") || text::equalsIgnoreCase(value, "BASE64"))
+                return true;
     }
     if (const Parameter* type = line.parameter("VALUE"); type)
         for (const std::string& value : type->values)
-            if (text::upper(value) == "BINARY") return true;
-    return text::upper(std::string_view(line.value).substr(0, 5)) == "DATA:";
+            if (text::equalsIgnoreCase(value, "BINARY")) return true;
+    return text::startsWithIgnoreCase(line.value, "DATA:");
 }
 
 std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
@@ -130,34 +155,35 @@ std::string nameFromParts(const std::vector<std::string>& parts) {
 std::string telNumber(const ContentLine& line) {
     std::string number = unescapeText(line.value);
     const Parameter* type = line.parameter("VALUE");
-    const bool uri = type && !type->values.empty() && text::upper(type->values.front()) == "URI";
-    if (uri && text::upper(std::string_view(number).substr(0, 4)) == "TEL:") number.erase(0, 4);
+    const bool uri =
+        type && !type->values.empty() && text::equalsIgnoreCase(type->values.front(), "URI");
+    if (uri && text::startsWithIgnoreCase(number, "TEL:")) number.erase(0, 4);
     return number;
 }
 
-PhonePlacer::Kind telKind(const ContentLine& line) {
-    if (line.hasType("FAX")) return PhonePlacer::Kind::Fax;
-    if (line.hasType("CELL") || line.hasType("PAGER")) return PhonePlacer::Kind::Other;
-    if (line.hasType("WORK")) return PhonePlacer::Kind::Work;
-    if (line.hasType("HOME")) return PhonePlacer::Kind::Home;
+PhonePlacer::Kind telKind(const Types& types) {
+    if (types.fax) return PhonePlacer::Kind::Fax;
+    if (types.cell || types.pager) return PhonePlacer::Kind::Other;
+    if (types.work) return PhonePlacer::Kind::Work;
+    if (types.home) return PhonePlacer::Kind::Home;
     return PhonePlacer::Kind::Other;
 }
 
 // "Work mobile", "Home fax", "Phone", ...
-std::string typedLabel(const ContentLine& line, std::string_view thing) {
+std::string typedLabel(const Types& types, std::string_view thing) {
     std::string label(thing);
-    if (line.hasType("WORK") || line.hasType("HOME")) {
+    if (types.work || types.home) {
         label[0] = static_cast<char>(label[0] - 'A' + 'a');
-        label = (line.hasType("WORK") ? "Work " : "Home ") + label;
+        label = (types.work ? "Work " : "Home ") + label;
     }
     return label;
 }
 
-std::string telLabel(const ContentLine& line) {
-    if (line.hasType("FAX")) return typedLabel(line, "Fax");
-    if (line.hasType("CELL")) return typedLabel(line, "Mobile");
-    if (line.hasType("PAGER")) return typedLabel(line, "Pager");
-    return typedLabel(line, "Phone");
+std::string telLabel(const Types& types) {
+    if (types.fax) return typedLabel(types, "Fax");
+    if (types.cell) return typedLabel(types, "Mobile");
+    if (types.pager) return typedLabel(types, "Pager");
+    return typedLabel(types, "Phone");
 }
 
 class CardMapper {
@@ -168,7 +194,6 @@ public:
     Card map();
 
 private:
-    std::optional<std::size_t> chosen(std::string_view name) const;
     std::string labelOf(const ContentLine& line, std::string fallback) const;
     std::string addressText(std::size_t adr) const;
     void set(Field field, std::string value, std::size_t source);
@@ -177,17 +202,9 @@ private:
     const std::vector<ContentLine>& lines_;
     FieldSources* sources_;
     std::map<std::string, std::string> groupLabels_;  // upper-case group -> X-ABLabel
+    std::vector<bool> binary_;
     Card card_;
 };
-
-std::optional<std::size_t> CardMapper::chosen(std::string_view name) const {
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].name != name || lines_[i].value.empty() || isBinary(lines_[i])) continue;
-        if (!best || preference(lines_[i]) < preference(lines_[*best])) best = i;
-    }
-    return best;
-}
 
 std::string CardMapper::labelOf(const ContentLine& line, std::string fallback) const {
     if (!line.group.empty()) {
@@ -237,54 +254,76 @@ void CardMapper::extra(const ContentLine& line, std::string label, const std::st
 
 Card CardMapper::map() {
     if (sources_) sources_->fill(std::nullopt);
-    bool hasFn = false;
-    bool hasAdr = false;
-    for (const ContentLine& line : lines_) {
-        if (line.name == "X-ABLABEL" && !line.group.empty())
+    // The first or preferred of each property that fills a field.
+    struct Choice {
+        std::string_view name;
+        std::optional<std::size_t> line;
+        int preference = 0;
+    };
+    std::array<Choice, 7> choices = {{{"FN", {}},
+                                      {"N", {}},
+                                      {"EMAIL", {}},
+                                      {"URL", {}},
+                                      {"ADR", {}},
+                                      {"LABEL", {}},
+                                      {"NOTE", {}}}};
+    binary_.resize(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ContentLine& line = lines_[i];
+        binary_[i] = isBinary(line);
+        if (std::string_view(line.name) == "X-ABLABEL" && !line.group.empty())
             groupLabels_[text::upper(line.group)] = cleanLabel(unescapeText(line.value));
-        hasFn = hasFn || (line.name == "FN" && !line.value.empty());
-        hasAdr = hasAdr || (line.name == "ADR" && !line.value.empty());
+        if (binary_[i] || line.value.empty()) continue;
+        for (Choice& choice : choices) {
+            if (choice.name != line.name) continue;
+            const int rank = preference(line, Types(line));
+            if (!choice.line || rank < choice.preference) choice = {choice.name, i, rank};
+            break;
+        }
     }
-    const std::optional<std::size_t> fn = chosen("FN");
-    const std::optional<std::size_t> n = chosen("N");
-    const std::optional<std::size_t> email = chosen("EMAIL");
-    const std::optional<std::size_t> url = chosen("URL");
-    const std::optional<std::size_t> adr = chosen("ADR");
-    const std::optional<std::size_t> label = chosen("LABEL");
-    const std::optional<std::size_t> note = chosen("NOTE");
+    const std::optional<std::size_t> fn = choices[0].line;
+    const std::optional<std::size_t> n = choices[1].line;
+    const std::optional<std::size_t> email = choices[2].line;
+    const std::optional<std::size_t> url = choices[3].line;
+    const std::optional<std::size_t> adr = choices[4].line;
+    const std::optional<std::size_t> label = choices[5].line;
+    const std::optional<std::size_t> note = choices[6].line;
+    const bool hasFn = fn.has_value();
+    const bool hasAdr = adr.has_value();
 
     PhonePlacer phones;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ContentLine& line = lines_[i];
-        const std::string& name = line.name;
-        if (isBinary(line)) {
+        const std::string_view name = line.name;
+        if (binary_[i]) {
             ++card_.binaryValuesLeftOut;
+        } else if (i == fn) {
+            set(Field::Name, unescapeText(line.value), i);
+        } else if (i == email) {
+            set(Field::Email, unescapeText(line.value), i);
+        } else if (i == url) {
+            set(Field::Website, unescapeText(line.value), i);
+        } else if (i == note) {
+            set(Field::Other, unescapeText(line.value), i);
+        } else if (i == adr) {
+            set(Field::Address, addressText(i), i);
+        } else if (name == "TEL") {
+            const Types types(line);
+            std::string number = telNumber(line);
+            if (!number.empty())
+                phones.add(telKind(types), preference(line, types), std::move(number),
+                           labelOf(line, telLabel(types)), i);
         } else if (name == "UID") {
             if (card_.uid.empty()) card_.uid = unescapeText(line.value);
-        } else if (contains(kNotContactText, name)) {
-            continue;
-        } else if (name == "FN" && i == fn) {
-            set(Field::Name, unescapeText(line.value), i);
         } else if (name == "N") {
             if (!hasFn && i == n) set(Field::Name, nameFromParts(components(line.value)), i);
-        } else if (name == "TEL") {
-            const std::string number = telNumber(line);
-            if (!number.empty())
-                phones.add(telKind(line), preference(line), number, labelOf(line, telLabel(line)),
-                           i);
-        } else if (name == "EMAIL" && i == email) {
-            set(Field::Email, unescapeText(line.value), i);
-        } else if (name == "URL" && i == url) {
-            set(Field::Website, unescapeText(line.value), i);
-        } else if (name == "NOTE" && i == note) {
-            set(Field::Other, unescapeText(line.value), i);
-        } else if (name == "ADR" && i == adr) {
-            set(Field::Address, addressText(i), i);
+        } else if (contains(kNotContactText, name)) {
+            continue;
         } else if (name == "ADR") {
             std::string text = addressLines(components(line.value));
             for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
                 text.replace(at, 2, ", ");
-            extra(line, typedLabel(line, "Address"), text);
+            extra(line, typedLabel(Types(line), "Address"), text);
         } else if (name == "LABEL") {
             // A formatted copy of an ADR; read when the card has no ADR.
             if (!hasAdr && i == label)
@@ -292,7 +331,7 @@ Card CardMapper::map() {
             else if (!hasAdr)
                 extra(line, "Address", unescapeText(line.value));
         } else if (name == "EMAIL") {
-            extra(line, typedLabel(line, "Email"), unescapeText(line.value));
+            extra(line, typedLabel(Types(line), "Email"), unescapeText(line.value));
         } else if (name == "ORG") {
             extra(line, "Organization", joinNonEmpty(components(line.value), ", "));
         } else {
@@ -312,14 +351,20 @@ Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources) {
 VCardReader::VCardReader(std::istream& in) : lexer_(in) {}
 
 bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
-    lines.clear();
-    ContentLine line;
+    // The lines of the previous card are overwritten in place, so that their
+    // strings keep their memory from card to card.
+    std::size_t count = 0;
     std::size_t beginLine = 0;
     try {
-        while (lexer_.next(line)) {
-            const bool begin = line.name == "BEGIN" && text::equalsIgnoreCase(line.value, "VCARD");
-            const bool end = line.name == "END" && text::equalsIgnoreCase(line.value, "VCARD");
-            if (lines.empty()) {
+        while (true) {
+            if (count == lines.size()) lines.emplace_back();
+            ContentLine& line = lines[count];
+            if (!lexer_.next(line)) break;
+            const bool begin = std::string_view(line.name) == "BEGIN" &&
+                               text::equalsIgnoreCase(line.value, "VCARD");
+            const bool end =
+                std::string_view(line.name) == "END" && text::equalsIgnoreCase(line.value, "VCARD");
+            if (count == 0) {
                 if (!begin)
                     throw ReadError(line.lineNumber, 0,
                                     line.name +
@@ -332,14 +377,18 @@ bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
                                 "a card begins before the card of line " +
                                     std::to_string(beginLine) + " has ended (END:VCARD missing)");
             }
-            lines.push_back(line);
-            if (end) return true;
+            ++count;
+            if (end) {
+                lines.resize(count);
+                return true;
+            }
         }
     } catch (const ReadError& error) {
-        if (error.card() != 0 || lines.empty()) throw;
+        if (error.card() != 0 || count == 0) throw;
         throw ReadError(error.line(), cardNumber_, error.reason());
     }
-    if (!lines.empty())
+    lines.resize(count);
+    if (count > 0)
         throw ReadError(beginLine, cardNumber_,
                         "the card that begins here has no END:VCARD; the file may be cut short");
     return false;

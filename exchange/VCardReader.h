@@ -34,7 +34,9 @@ using FieldSources = std::array<std::optional<std::size_t>, store::kFieldCount>;
 //   BDAY, NICKNAME, X- properties, ...) becomes one extra, "Label: value", the
 //   label taken from the group's X-ABLabel when it has one. Properties about
 //   the card itself (VERSION, PRODID, REV, N beside FN, ...) are not text of
-//   the contact and are skipped.
+//   the contact and are skipped, and so are LABEL properties beside an ADR
+//   (formatted copies of it). A further ADR is one extra, its parts joined
+//   by ", ".
 // - PHOTO, LOGO, SOUND, KEY and any base64 value are counted, not kept.
 // - UID is kept.
 // PREF is read in all its forms (2.1 bare PREF, TYPE=pref, PREF=n).

@@ -42,6 +42,8 @@ public:
 private:
     std::ostream& out_;
     VCardVersion version_;
+    std::string buffer_;  // one card, written at once; its memory is reused
+    std::string line_;
 };
 
 }  // namespace exchange

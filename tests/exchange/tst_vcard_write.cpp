@@ -96,6 +96,21 @@ TEST(VCardWrite, FoldsAt75OctetsBetweenCharacters) {
     }
 }
 
+// A value that is not UTF-8 (sixty continuation octets in a row) still folds
+// at 75 octets instead of looking for a character start forever.
+TEST(VCardWrite, FoldsOctetsThatAreNotUtf8) {
+    const std::string line = "NOTE:" + std::string(200, '\x80');
+    const std::string folded = exchange::foldLine(line);
+    std::string unfolded;
+    for (std::size_t start = 0; start < folded.size();) {
+        const std::size_t end = folded.find("\r\n", start);
+        ASSERT_LE(end - start, 75u);
+        unfolded += folded.substr(start == 0 ? 0 : start + 1, end - start - (start == 0 ? 0 : 1));
+        start = end + 2;
+    }
+    EXPECT_EQ(unfolded, line);
+}
+
 class RoundTrip : public testing::TestWithParam<VCardVersion> {};
 
 TEST_P(RoundTrip, GivesEveryValueBack) {
