@@ -98,6 +98,7 @@ void BM_OpenToFirstCard(benchmark::State& state) {
     if (!enterBook(state)) return;
     for (auto _ : state) {
         auto form = std::make_unique<Form1>();
+        form->openBook();
         form->show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -110,6 +111,7 @@ void BM_OpenToFirstCard(benchmark::State& state) {
 void BM_Last(benchmark::State& state) {
     if (!enterBook(state)) return;
     Form1 form;
+    form.openBook();
     form.show();
     QApplication::processEvents();
     for (auto _ : state) {
@@ -150,6 +152,7 @@ private:
 void BM_Delete(benchmark::State& state) {
     if (!enterBook(state)) return;
     Form1 form;
+    form.openBook();
     form.show();
     QApplication::processEvents();
     CardRestorer restorer;

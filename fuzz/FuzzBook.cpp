@@ -1,16 +1,15 @@
 // Whatever bytes stand as "Address.mdb": the store opens them, or refuses
 // with a StoreError, and then takes every command without crashing. Anything
 // but a StoreError escaping, or a sanitizer report, is a finding.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "store/DataSource.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -21,28 +20,9 @@ using store::StoreError;
 
 // One folder for the whole run, removed at its end; each input replaces the
 // book in it.
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvello-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-        }
-        path = pattern;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
-    fs::path path;
-};
-
 const fs::path& folder() {
-    static const RunFolder run;
-    return run.path;
+    static const testsupport::TempFolder run;
+    return run.path();
 }
 
 void clearFolder() {

@@ -1,23 +1,11 @@
 #include "mainwindow/DataControl.h"
 
+#include <QTextDocument>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
-
-QString toScreen(const std::string& value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-std::string toBook(QString text) {
-    return text.replace(QChar('\n'), QStringLiteral("\r\n")).toStdString();
-}
-
-QString text(const QWidget* field) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
-    return static_cast<const QPlainTextEdit*>(field)->toPlainText();
-}
 
 // The longest line a multi-line field lays out without keeping the window
 // busy for seconds: wrapping one long line costs more than linear time.
@@ -44,17 +32,24 @@ void setReadOnly(QWidget* field, bool readOnly) {
 
 }  // namespace
 
-DataControl::DataControl(QObject* parent) : QObject(parent) {}
+DataControl::DataControl(QObject* parent, Report report)
+    : QObject(parent), report_(std::move(report)) {}
 
 void DataControl::bind(QWidget* field, store::Field column) {
     const std::size_t binding = bindings_.size();
-    bindings_.push_back({field, column});
+    bindings_.push_back({field, column, {}});
     dirty_.push_back(false);
+    // Nothing to edit until a book is open.
+    setReadOnly(field, true);
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         connect(line, &QLineEdit::textEdited, this, [this, binding] { edited(binding); });
     } else {
         auto* box = static_cast<QPlainTextEdit*>(field);
-        connect(box, &QPlainTextEdit::textChanged, this, [this, binding] { edited(binding); });
+        connect(box->document(), &QTextDocument::contentsChanged, this, [this, box, binding] {
+            if (showing_) return;
+            bindings_[binding].breaks.follow(box->document()->toRawText());
+            edited(binding);
+        });
     }
 }
 
@@ -74,14 +69,26 @@ void DataControl::edited(std::size_t binding) {
     if (showing_) return;
     dirty_[binding] = true;
     // Typing where no card is current starts a new card at once, so that the
-    // record set knows there is something to save.
-    if (!source_.Recordset().hasCurrentCard()) Validate();
+    // record set knows there is something to save. The text stays in the
+    // field when that fails.
+    if (source_.Recordset().hasCurrentCard()) return;
+    try {
+        Validate();
+    } catch (const std::exception& error) {
+        report_(error);
+    }
 }
 
 void DataControl::Validate() {
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         if (!dirty_[i]) continue;
-        source_.Recordset().SetField(bindings_[i].column, toBook(text(bindings_[i].field)));
+        const Binding& binding = bindings_[i];
+        const auto* line = qobject_cast<const QLineEdit*>(binding.field);
+        std::string value = toBook(line ? line->text() : binding.breaks.value());
+        // Typed into and changed back is no change: the column is not written.
+        if (value != source_.Recordset().Fields()[binding.column]) {
+            source_.Recordset().SetField(binding.column, std::move(value));
+        }
         dirty_[i] = false;
     }
 }
@@ -89,17 +96,21 @@ void DataControl::Validate() {
 void DataControl::Reposition() {
     showing_ = true;
     const auto& fields = source_.Recordset().Fields();
-    for (const auto& [field, column] : bindings_) {
-        QString value = toScreen(fields[column]);
+    for (auto& [field, column, breaks] : bindings_) {
+        auto* line = qobject_cast<QLineEdit*>(field);
+        const QString value = fromBook(fields[column]);
+        QString shown = line ? value : breaks.show(value);
         // A value too long to show whole is shown cut, and its field takes no
         // typing on this card, so that the cut text is never saved over it.
-        const bool whole = fitsWhole(field, value);
-        if (!whole) value.truncate(kLongestLine);
-        if (auto* line = qobject_cast<QLineEdit*>(field)) {
-            line->setText(value);
+        const bool whole = fitsWhole(field, shown);
+        if (!whole) shown.truncate(kLongestLine);
+        if (line) {
+            line->setText(shown);
             line->setCursorPosition(0);
         } else {
-            static_cast<QPlainTextEdit*>(field)->setPlainText(value);
+            auto* box = static_cast<QPlainTextEdit*>(field);
+            box->setPlainText(shown);
+            breaks.follow(box->document()->toRawText());
         }
         setReadOnly(field, source_.readOnly() || !whole);
     }

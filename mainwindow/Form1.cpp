@@ -11,7 +11,7 @@
 #include "mainwindow/LegacyConversion.h"
 #include "mainwindow/SimpleStatusBar.h"
 
-Form1::Form1() : datAddress(this) {
+Form1::Form1() : datAddress(this, [this](const std::exception& error) { report(error); }) {
     setAttribute(Qt::WA_DeleteOnClose);
     setupControls();
     setupButtons();
@@ -19,19 +19,22 @@ Form1::Form1() : datAddress(this) {
     fitClientArea();
     setupFocusHints();
     bindFields();
-    openAddressBook();
 }
 
 Form1::~Form1() = default;
 
-void Form1::openAddressBook() {
+void Form1::openBook(const std::filesystem::path& file) {
     // An Access book left as it is stays closed; the offer has told why.
-    const bool accessBookKept =
-        offerLegacyConversion(this, store::kFileName) == LegacyConversion::Kept;
+    const bool accessBookKept = offerLegacyConversion(this, file) == LegacyConversion::Kept;
     try {
-        datAddress.open(store::kFileName, {});
+        datAddress.open(file, {});
     } catch (const store::StoreError& error) {
         if (!accessBookKept) openError_ = error.what();
+    } catch (const std::exception& error) {
+        openError_ =
+            tr("Cannot open the address book \"%1\": %2.\nCheck the file and its "
+               "folder, then start the program again.")
+                .arg(QString::fromStdString(file.string()), QString::fromUtf8(error.what()));
     }
 }
 
@@ -59,15 +62,22 @@ void Form1::reportOpenState() {
 }
 
 void Form1::run(void (Form1::*command)()) {
-    try {
-        (this->*command)();
-    } catch (const store::StoreError& error) {
-        if (error.kind() != store::StoreError::Kind::CardDeleted) {
-            report(error);
-        } else if (resolveDeletedCard(error)) {
-            run(command);
-        }
+    for (;;) {
+        const auto deleted = attempt([&] { (this->*command)(); });
+        if (!deleted || !resolveDeletedCard(*deleted)) return;
     }
+}
+
+std::optional<store::StoreError> Form1::attempt(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const store::StoreError& error) {
+        if (error.kind() == store::StoreError::Kind::CardDeleted) return error;
+        report(error);
+    } catch (const std::exception& error) {
+        report(error);
+    }
+    return std::nullopt;
 }
 
 bool Form1::resolveDeletedCard(const store::StoreError& error) {
@@ -78,18 +88,37 @@ bool Form1::resolveDeletedCard(const store::StoreError& error) {
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(keep);
     box.exec();
+    // Neither choice can find the card deleted again, so a failure here is
+    // only reported; the text stays on the card.
+    bool done = false;
     if (box.clickedButton() == keep) {
-        datAddress.Recordset().KeepAsNewCard();
+        attempt([&] {
+            datAddress.Recordset().KeepAsNewCard();
+            done = true;
+        });
     } else if (box.clickedButton() == discard) {
-        datAddress.Recordset().Delete();
-    } else {
-        return false;
+        attempt([&] {
+            datAddress.Recordset().Delete();
+            done = true;
+        });
     }
-    return true;
+    return done;
 }
 
-void Form1::report(const store::StoreError& error) {
-    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+void Form1::report(const std::exception& error) {
+    // A store failure's text is a whole message; anything else only says
+    // what went wrong.
+    if (dynamic_cast<const store::StoreError*>(&error)) {
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+        return;
+    }
+    QMessageBox::warning(
+        this, windowTitle(),
+        tr("Cannot finish this on the address book \"%1\": %2.\nYour changes are still on the "
+           "card. Try again; if this keeps happening, copy your changes elsewhere and start the "
+           "program again.")
+            .arg(QString::fromStdString(datAddress.source().file()),
+                 QString::fromUtf8(error.what())));
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

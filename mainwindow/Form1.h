@@ -2,33 +2,42 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "mainwindow/DataControl.h"
+#include "store/StoreError.h"
 
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class Form2;
 class Form3;
-class Line;
 class SimpleStatusBar;
 
-namespace store {
-class StoreError;
-}
-
-// The main window: one contact card at a time, bound to the address book
-// "Address.mdb" in the current folder, with the record buttons, the focus
-// hints in the status line and the menu bar.
+// The main window: one contact card at a time, bound to an address book,
+// with the record buttons, the focus hints in the status line and the menu
+// bar. Constructing it reads no file and asks nothing; openBook() does.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
     Form1();
     ~Form1() override;
+
+    // Opens the address book `file`, once, before the window is shown. An
+    // Access book is offered for conversion first (modal questions); a book
+    // that cannot be opened leaves the fields empty and read-only, and the
+    // reason is shown once the window is on screen.
+    void openBook(const std::filesystem::path& file = store::kFileName);
+
+    // Saves the current card's changes now, as a move would, and reports a
+    // failure; for the session manager.
+    void commitData();
+    // Saves the current card's changes when nothing can be shown any more
+    // (the display is gone); a failure is written to standard error.
+    void saveWithoutAsking() noexcept;
 
     // Record commands.
     void cmdFirst_Click();
@@ -74,25 +83,24 @@ private:
     void fitClientArea();
     void setupFocusHints();
     void bindFields();
-    void openAddressBook();
-    // Runs a command; a store failure is reported here and nowhere else.
+    // Runs a command for Qt: no exception leaves it. A failure is reported
+    // here and nowhere else; a card deleted by another program is resolved
+    // with the user and the command run again.
     void run(void (Form1::*command)());
-    void report(const store::StoreError& error);
+    // Runs one step and reports its failure, except that the card deleted by
+    // another program is handed back, for the caller to resolve.
+    std::optional<store::StoreError> attempt(const std::function<void()>& step);
+    void report(const std::exception& error);
     // Another program deleted the card being saved: the user keeps its text
-    // as a new card or lets it go. False when the user cancels.
+    // as a new card or lets it go. False when the user cancels, or when that
+    // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
     bool saveBeforeClosing();
+    void saveCurrentCard();
 
-    QLabel* lblName;
-    QLabel* lblAddress;
-    QLabel* Label1;
-    QLabel* lblHome;
-    QLabel* lblWork;
-    QLabel* lblFax;
-    QLabel* lblEmail;
-    QLabel* lblWebsite;
-    QLabel* lblOther;
+    // The controls read after set-up. The labels, lines, logo and menus are
+    // children too, named like these, but nothing reads them later.
     QLineEdit* txtName;
     QPlainTextEdit* txtAddress;
     QLineEdit* txtWorkPhone;
@@ -101,13 +109,6 @@ private:
     QLineEdit* txtEmail;
     QLineEdit* txtWebsite;
     QPlainTextEdit* txtOther;
-    Line* Line1;
-    Line* Line2;
-    Line* Line3;
-    Line* Line4;
-    Line* Line5;
-    Line* Line6;
-    QLabel* Image1;
     QPushButton* cmdFirst;
     QPushButton* cmdLast;
     QPushButton* cmdPrevious;
@@ -116,11 +117,6 @@ private:
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     SimpleStatusBar* StatusBar1;
-    QMenu* mnuFile;
-    QAction* mnuExit;
-    QMenu* mnuAbout;
-    QAction* mnuAboutMe;
-    QAction* mnuAboutCorvello;
 
     DataControl datAddress;
     QHash<QObject*, void (Form1::*)()> gotFocusHandlers_;

@@ -1,5 +1,4 @@
 // The card's controls, their geometry in twips, fonts and tab order.
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -33,14 +32,15 @@ Control* place(QWidget* parent, const char* name, QRect geometry) {
     return control;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-              const QFont& font) {
+// A caption; screen readers name the field `buddy`, if any, by it.
+void label(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+           const QFont& font, QWidget* buddy = nullptr) {
     auto* control = place<QLabel>(parent, name, geometry);
     control->setText(caption);
     control->setTextFormat(Qt::PlainText);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setFont(font);
-    return control;
+    control->setBuddy(buddy);
 }
 
 // One line of text, without Qt's default limit of 32767 characters.
@@ -66,10 +66,9 @@ QPlainTextEdit* multiLineField(QWidget* parent, const char* name, QRect geometry
     return field;
 }
 
-Line* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
+void line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
     auto* control = new Line(parent, QLine(twips(x1), twips(y1), twips(x2), twips(y2)));
     control->setObjectName(name);
-    return control;
 }
 
 }  // namespace
@@ -77,8 +76,6 @@ Line* line(QWidget* parent, const char* name, int x1, int y1, int x2, int y2) {
 void Form1::setupControls() {
     setWindowTitle("Corvello!");
     setWindowIcon(resources::windowIcon());
-    // Lets the desktop match the window to the installed corvello.desktop.
-    QGuiApplication::setDesktopFileName("corvello");
     setFont(resources::font("MS Sans Serif", 8.25));
     forms::moveToStoredPosition(this, 2295, 1530);
 
@@ -99,36 +96,26 @@ void Form1::setupControls() {
     txtWebsite = lineField(card, "txtWebsite", twipsRect(960, 3000, 3855, 285));
     txtOther = multiLineField(card, "txtOther", twipsRect(960, 3480, 3855, 495));
 
-    lblName = label(card, "lblName", "Contact Name:", twipsRect(120, 120, 1575, 255),
-                    resources::font("MS Sans Serif", 9.75, true));
-    lblAddress = label(card, "lblAddress", "Address:", twipsRect(120, 1200, 855, 255), heading);
-    Label1 = label(card, "Label1", "Phone:", twipsRect(2520, 1200, 735, 255), heading);
-    lblHome = label(card, "lblHome", "Home:", twipsRect(2520, 1800, 495, 255), phoneLabel);
-    lblWork = label(card, "lblWork", "Work:", twipsRect(2520, 1440, 495, 255), phoneLabel);
-    lblFax = label(card, "lblFax", "Fax:", twipsRect(2520, 2160, 375, 255), phoneLabel);
-    lblEmail = label(card, "lblEmail", "E-mail:", twipsRect(120, 2640, 615, 255), heading);
-    lblWebsite = label(card, "lblWebsite", "Website:", twipsRect(120, 3000, 735, 255), heading);
-    lblOther = label(card, "lblOther", "Other:", twipsRect(120, 3480, 615, 255), heading);
-
-    // Screen readers name each field by its label.
-    lblName->setBuddy(txtName);
-    lblAddress->setBuddy(txtAddress);
-    lblWork->setBuddy(txtWorkPhone);
-    lblHome->setBuddy(txtHomePhone);
-    lblFax->setBuddy(txtFax);
-    lblEmail->setBuddy(txtEmail);
-    lblWebsite->setBuddy(txtWebsite);
-    lblOther->setBuddy(txtOther);
+    label(card, "lblName", "Contact Name:", twipsRect(120, 120, 1575, 255),
+          resources::font("MS Sans Serif", 9.75, true), txtName);
+    label(card, "lblAddress", "Address:", twipsRect(120, 1200, 855, 255), heading, txtAddress);
+    label(card, "Label1", "Phone:", twipsRect(2520, 1200, 735, 255), heading);
+    label(card, "lblHome", "Home:", twipsRect(2520, 1800, 495, 255), phoneLabel, txtHomePhone);
+    label(card, "lblWork", "Work:", twipsRect(2520, 1440, 495, 255), phoneLabel, txtWorkPhone);
+    label(card, "lblFax", "Fax:", twipsRect(2520, 2160, 375, 255), phoneLabel, txtFax);
+    label(card, "lblEmail", "E-mail:", twipsRect(120, 2640, 615, 255), heading, txtEmail);
+    label(card, "lblWebsite", "Website:", twipsRect(120, 3000, 735, 255), heading, txtWebsite);
+    label(card, "lblOther", "Other:", twipsRect(120, 3480, 615, 255), heading, txtOther);
 
     // The horizontal lines run 30 twips past the client width.
-    Line1 = line(card, "Line1", 0, 1080, 4920, 1080);
-    Line2 = line(card, "Line2", 2400, 1080, 2400, 2520);
-    Line3 = line(card, "Line3", 3720, 1080, 3720, 0);
-    Line4 = line(card, "Line4", 0, 2520, 4920, 2520);
-    Line5 = line(card, "Line5", 0, 3360, 4920, 3360);
-    Line6 = line(card, "Line6", 4920, 4080, 0, 4080);
+    line(card, "Line1", 0, 1080, 4920, 1080);
+    line(card, "Line2", 2400, 1080, 2400, 2520);
+    line(card, "Line3", 3720, 1080, 3720, 0);
+    line(card, "Line4", 0, 2520, 4920, 2520);
+    line(card, "Line5", 0, 3360, 4920, 3360);
+    line(card, "Line6", 4920, 4080, 0, 4080);
 
-    Image1 = place<QLabel>(card, "Image1", twipsRect(3840, 120, 975, 855));
+    auto* Image1 = place<QLabel>(card, "Image1", twipsRect(3840, 120, 975, 855));
     Image1->setPixmap(resources::logoPicture());
     Image1->setScaledContents(true);
 
@@ -186,18 +173,18 @@ void Form1::setupButtons() {
 }
 
 void Form1::setupMenu() {
-    mnuFile = menuBar()->addMenu("&File");
+    auto* mnuFile = menuBar()->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
-    mnuExit = mnuFile->addAction("&Exit");
+    auto* mnuExit = mnuFile->addAction("&Exit");
     mnuExit->setObjectName("mnuExit");
     connect(mnuExit, &QAction::triggered, this, [this] { run(&Form1::mnuExit_Click); });
 
-    mnuAbout = menuBar()->addMenu("&About");
+    auto* mnuAbout = menuBar()->addMenu("&About");
     mnuAbout->setObjectName("mnuAbout");
-    mnuAboutMe = mnuAbout->addAction("A&bout ME!");
+    auto* mnuAboutMe = mnuAbout->addAction("A&bout ME!");
     mnuAboutMe->setObjectName("mnuAboutMe");
     connect(mnuAboutMe, &QAction::triggered, this, [this] { run(&Form1::mnuAboutMe_Click); });
-    mnuAboutCorvello = mnuAbout->addAction("About &Corvello!");
+    auto* mnuAboutCorvello = mnuAbout->addAction("About &Corvello!");
     mnuAboutCorvello->setObjectName("mnuAboutCorvello");
     connect(mnuAboutCorvello, &QAction::triggered, this,
             [this] { run(&Form1::mnuAboutCorvello_Click); });

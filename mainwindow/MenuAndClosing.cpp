@@ -1,8 +1,10 @@
 // The menu bar, the two ways out, and what closing the window does: the
 // current card is saved and the address book closed. A failed save never
-// loses the text silently: the user chooses to retry, discard or stay.
+// loses the text silently: the user chooses to retry, discard or stay. Also
+// the saves asked for when the session ends.
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <iostream>
 
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -40,31 +42,48 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 bool Form1::saveBeforeClosing() {
     for (;;) {
+        std::optional<store::StoreError> failure;
         try {
             datAddress.close(store::DataSource::Unsaved::Save);
             return true;
         } catch (const store::StoreError& error) {
-            // Retrying cannot bring back a card that another program deleted:
-            // the user keeps its text as a new card or lets it go.
-            if (error.kind() == store::StoreError::Kind::CardDeleted) {
-                if (resolveDeletedCard(error)) continue;
-                return false;
-            }
-            QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
-                            QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
-            box.setInformativeText(
-                tr("Retry saving, discard the changes to this card and close, "
-                   "or cancel to keep the window open?"));
-            box.setDefaultButton(QMessageBox::Retry);
-            switch (box.exec()) {
-                case QMessageBox::Retry:
-                    continue;
-                case QMessageBox::Discard:
-                    datAddress.close(store::DataSource::Unsaved::Discard);
-                    return true;
-                default:
-                    return false;
-            }
+            failure = error;
+        } catch (const std::exception& error) {
+            report(error);
+            return false;
         }
+        // Retrying cannot bring back a card that another program deleted:
+        // the user keeps its text as a new card or lets it go.
+        if (failure->kind() == store::StoreError::Kind::CardDeleted) {
+            if (resolveDeletedCard(*failure)) continue;
+            return false;
+        }
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(failure->what()),
+                        QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setInformativeText(
+            tr("Retry saving, discard the changes to this card and close, "
+               "or cancel to keep the window open?"));
+        box.setDefaultButton(QMessageBox::Retry);
+        switch (box.exec()) {
+            case QMessageBox::Retry:
+                continue;
+            case QMessageBox::Discard:
+                datAddress.close(store::DataSource::Unsaved::Discard);
+                return true;
+            default:
+                return false;
+        }
+    }
+}
+
+void Form1::commitData() { run(&Form1::saveCurrentCard); }
+
+void Form1::saveCurrentCard() { datAddress.Recordset().Update(); }
+
+void Form1::saveWithoutAsking() noexcept {
+    try {
+        saveCurrentCard();
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
     }
 }

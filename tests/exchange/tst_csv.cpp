@@ -10,7 +10,7 @@
 #include "exchange/ReadError.h"
 #include "tests/exchange/NastyValues.h"
 #include "tests/exchange/Python.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string exported() {
 }
 
 TEST(CsvWrite, PythonsCsvModuleReadsEveryCell) {
-    const storetest::TempFolder folder;
+    const testsupport::TempFolder folder;
     exchangetest::writeFile(folder.path() / "out.csv", exported());
     std::string expected = "{\"rows\": [[";
     for (std::size_t f = 0; f < store::kFieldCount; ++f)

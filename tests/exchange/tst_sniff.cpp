@@ -5,7 +5,7 @@
 
 #include "exchange/Sniff.h"
 #include "tests/exchange/Python.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class SniffTest : public testing::TestWithParam<Sample> {};
 TEST_P(SniffTest, TellsTheKind) {
     const Sample& sample = GetParam();
     EXPECT_EQ(exchange::sniff(sample.bytes), sample.kind);
-    const storetest::TempFolder folder;
+    const testsupport::TempFolder folder;
     exchangetest::writeFile(folder.path() / "source", sample.bytes);
     EXPECT_EQ(exchange::sniffFile(folder.path() / "source"), sample.kind);
 }
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sniff, MissingFileIsUnknown) {
-    const storetest::TempFolder folder;
+    const testsupport::TempFolder folder;
     EXPECT_EQ(exchange::sniffFile(folder.path() / "missing"), SourceKind::Unknown);
 }
 

@@ -12,7 +12,7 @@
 #include "tests/exchange/NastyValues.h"
 #include "tests/exchange/Printing.h"
 #include "tests/exchange/Python.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_P(RoundTrip, GivesEveryValueBack) {
 
 // vobject, an independent reader, finds each value in its property.
 TEST_P(RoundTrip, VobjectReadsOurFile) {
-    const storetest::TempFolder folder;
+    const testsupport::TempFolder folder;
     const std::vector<Card> cards = nastyCards();
     exchangetest::writeFile(folder.path() / "out.vcf", written(cards, GetParam()));
     std::string expected = "{\"version\": ";
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(VCard, RoundTrip, testing::Values(VCardVersion::V4, VCa
 
 // vobject writes 3.0 with its own folding, escaping and parameter style.
 TEST(VCardRead, ReadsWhatVobjectWrote) {
-    const storetest::TempFolder folder;
+    const testsupport::TempFolder folder;
     exchangetest::writeFile(folder.path() / "spec.json", R"({"cards": [
       {"fn": "Marie Curie", "n": ["Curie", "Marie"],
        "tel": [[["WORK", "VOICE"], "+33 1 44 27 00 00"], [["CELL"], "+33 6 00 00 00 01"],

@@ -16,7 +16,7 @@
 #include "legacy/JetFile.h"
 #include "legacy/LegacyBook.h"
 #include "tests/legacy/JetFiles.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ const std::vector<BadFile>& badFiles() {
 
 class BadFileTest : public testing::TestWithParam<BadFile> {
 protected:
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_P(BadFileTest, ClearErrorWithinTheTimeLimit) {
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(badFiles()), test
 class NotAFile : public testing::TestWithParam<std::string> {};
 
 TEST_P(NotAFile, RefusedAtOnce) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path file = folder.path() / "Address.mdb";
     const std::string& kind = GetParam();
     if (kind == "a named pipe") {
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile, testing::Values("a named pipe", "a fol
 // more than the largest Jet file needs: a sparse file of a terabyte holds
 // only what was written into it.
 TEST(ReadTimeLimit, FollowsTheBytesStored) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path small = folder.path() / "small.mdb";
     write(small, contents(fixture("address_jet4_text.mdb")));
     const fs::path sparse = folder.path() / "sparse.mdb";
@@ -253,7 +253,7 @@ TEST(ReadTimeLimit, FollowsTheBytesStored) {
 // A slot marked deleted holds the row as it was: libmdb would return it,
 // bringing a deleted card back.
 TEST(DeletedRow, IsLeftOut) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path file = folder.path() / "Address.mdb";
     std::string bytes = contents(fixture("address_jet4_text.mdb"));
     bytes[kThirdSlot + 1] = static_cast<char>(bytes[kThirdSlot + 1] | 0x80);

@@ -10,7 +10,7 @@
 #include "legacy/LegacyBook.h"
 #include "store/DataSource.h"
 #include "tests/legacy/JetFiles.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tools/BookError.h"
 #include "tools/CommandLine.h"
 #include "tools/ImportAddressBook.h"
@@ -69,7 +69,7 @@ std::vector<LegacyCard> cardsOf(const fs::path& book) {
 
 class ImportTest : public testing::TestWithParam<const char*> {
 protected:
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_P(ImportTest, EveryCardAsReadWithTheSchemaOfCreate) {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(AddressBooks, ImportTest,
 
 // The program opens the new book, NULL showing as empty text.
 TEST(ImportedBook, OpensInTheStore) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path book = folder.path() / "Address.mdb";
     tools::importAddressBook(fixture("address_jet4_text.mdb"), book);
     store::DataSource data;
@@ -108,7 +108,7 @@ TEST(ImportedBook, OpensInTheStore) {
 }
 
 TEST(ImportedBook, NeverOverAnExistingFile) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path book = folder.path() / "Address.mdb";
     write(book, "someone's file");
     try {
@@ -122,7 +122,7 @@ TEST(ImportedBook, NeverOverAnExistingFile) {
 }
 
 TEST(ImportedBook, NothingLeftBehindWhenTheAccessBookIsDamaged) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path legacy = folder.path() / "old.mdb";
     writeCut(legacy, "address_jet4_memo.mdb", 36 * 4096);
     const std::string before = contents(legacy);
@@ -133,7 +133,7 @@ TEST(ImportedBook, NothingLeftBehindWhenTheAccessBookIsDamaged) {
 
 // Reading a named pipe would wait for a writer that never comes.
 TEST(ImportedBook, ANamedPipeIsRefusedWithoutReadingIt) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path pipe = folder.path() / "old.mdb";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     try {
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real program, run from the folder that gets the book by default.
 TEST(ImportCommand, PrintsHowManyCardsItImported) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path out = folder.path() / "out.txt";
     const std::string command = "cd '" + folder.path().string() +
                                 "' && '" CORVELLO_DB "' import '" +

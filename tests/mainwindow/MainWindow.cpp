@@ -11,6 +11,7 @@
 namespace mwtest {
 
 MainWindow::MainWindow() : form_(new Form1) {
+    form_->openBook();
     form_->show();
     if (!QTest::qWaitForWindowActive(form_)) qFatal("the main window did not become active");
 }

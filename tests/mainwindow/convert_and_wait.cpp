@@ -5,12 +5,13 @@
 #include <QWidget>
 
 #include "mainwindow/LegacyConversion.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
-    mwtest::MessageBoxes boxes([](const mwtest::MessageBoxes::Box&) { return QMessageBox::Yes; });
+    testsupport::MessageBoxes boxes(
+        [](const testsupport::MessageBoxes::Box&) { return QMessageBox::Yes; });
     QWidget parent;
     offerLegacyConversion(&parent, argv[1]);
     return 0;

@@ -11,11 +11,12 @@
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 
 namespace {
 

@@ -1,15 +1,19 @@
 // The main window as the user pages, edits, adds, deletes and closes: what the
 // fields show and what reaches the book.
+#include <sqlite3.h>
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 
 namespace {
 
@@ -18,6 +22,34 @@ QList<Card> sampleCards(const QList<int>& numbers) {
     for (int n : numbers) cards.append(sampleCard(n));
     return cards;
 }
+
+// The bytes the first row holds in `column`, or what `sql` returns.
+QByteArray query(const QString& file, const QString& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    QByteArray bytes = "(no row)";
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &select, nullptr) == SQLITE_OK &&
+        sqlite3_step(select) == SQLITE_ROW) {
+        bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                           sqlite3_column_bytes(select, 0));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return bytes;
+}
+
+QByteArray storedBytes(const QString& file, int column) {
+    static const char* const names[] = {"Name", "Address", "Work",    "Home",
+                                        "Fax",  "Email",   "Website", "Other"};
+    return query(
+        file, QString(R"(SELECT "%1" FROM "Address" ORDER BY rowid LIMIT 1)").arg(names[column]));
+}
+
+// Characters that the text widgets would turn into others on the way in or
+// out, each next to a line break of every kind a book may hold.
+const QString kAwkward = QString::fromUtf16(
+    u"\uFEFFno\u00A0break\u2028line\u2029para\r\r\ncr\rlf\ncrlf\r\nend\uFDD0x\uFDD1");
 
 }  // namespace
 
@@ -30,12 +62,16 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void opensOnlyTheBookItIsGiven();
     void recordCommands_data();
     void recordCommands();
     void editThenMoveSaves_data();
     void editThenMoveSaves();
     void multiLineTextKeepsItsLines_data();
     void multiLineTextKeepsItsLines();
+    void untouchedCharactersStay_data();
+    void untouchedCharactersStay();
+    void fieldsNotEditedAreNotWritten();
     void closingSaves_data();
     void closingSaves();
     void addEmptiesTheCard();
@@ -85,6 +121,29 @@ void TestCards::startUp() {
 // Then a Delete probes the record set's flags: it deletes the shown card
 // exactly when the cursor rests on it (neither BOF nor EOF), and does nothing
 // when both flags are true.
+// Constructing the window reads no book; openBook opens the one it names,
+// wherever it is, and the book in the current folder stays untouched.
+void TestCards::opensOnlyTheBookItIsGiven() {
+    makeBook(folder_->book(), 2);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Other.mdb");
+    makeBook(other, {sampleCard(7)});
+
+    Form1 form;
+    QList<QWidget*> fields;
+    for (const QString& name : MainWindow::fields()) fields.append(form.findChild<QWidget*>(name));
+    for (QWidget* field : fields) {
+        QVERIFY(field->property("readOnly").toBool());
+        QCOMPARE(field->property(qobject_cast<QLineEdit*>(field) ? "text" : "plainText"), "");
+    }
+
+    form.openBook(other.toStdString());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.findChild<QLineEdit*>("txtName")->text(), "Card 7");
+    QVERIFY(!fields.front()->property("readOnly").toBool());
+}
+
 void TestCards::recordCommands_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("clicks");
@@ -219,6 +278,87 @@ void TestCards::multiLineTextKeepsItsLines() {
     auto* box = window.control<QPlainTextEdit>(field);
     QCOMPARE(box->toPlainText(), "First line\nSecond line\nThird line");
     QCOMPARE(box->document()->blockCount(), 3);
+}
+
+void TestCards::untouchedCharactersStay_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("Name, leading byte order mark")
+        << "txtName" << 0 << QString::fromUtf16(u"\uFEFFAda") << "!"
+        << QString::fromUtf16(u"\uFEFFAda!");
+    QTest::newRow("Name, awkward") << "txtName" << 0 << kAwkward << "!" << kAwkward + "!";
+    QTest::newRow("Address, awkward") << "txtAddress" << 1 << kAwkward << "!" << kAwkward + "!";
+    QTest::newRow("Other, awkward") << "txtOther" << 7 << kAwkward << "!" << kAwkward + "!";
+    QTest::newRow("Other, leading byte order mark")
+        << "txtOther" << 7 << QString::fromUtf16(u"\uFEFFNote") << "!"
+        << QString::fromUtf16(u"\uFEFFNote!");
+    QTest::newRow("Address, Enter typed") << "txtAddress" << 1 << QString::fromUtf16(u"a\u00A0b\nc")
+                                          << "\nd" << QString::fromUtf16(u"a\u00A0b\nc\r\nd");
+}
+
+// Typing at the end of a field (and at its start where the stored value
+// begins with "<") changes only what is typed: every character already there
+// reaches the book again as it was.
+void TestCards::untouchedCharactersStay() {
+    QFETCH(QString, field);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Card card = sampleCard(1);
+    card[column] = value;
+    makeBook(folder_->book(), {card, sampleCard(2)});
+    MainWindow window;
+
+    QWidget* control = window.control(field);
+    control->setFocus();
+    if (stored.startsWith('<')) {
+        QTest::keyClick(control, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(control, "<");
+    }
+    QTest::keyClick(control, Qt::Key_End,
+                    qobject_cast<QLineEdit*>(control) ? Qt::NoModifier : Qt::ControlModifier);
+    const QStringList lines = typed.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClicks(control, lines[i]);
+    }
+    window.click("cmdNext");
+
+    QCOMPARE(storedBytes(folder_->book(), column), stored.toUtf8());
+}
+
+// A field the user did not change is not written, though it was typed into:
+// the book's other columns keep their bytes, and a field typed into and
+// changed back is left alone too.
+void TestCards::fieldsNotEditedAreNotWritten() {
+    Card card(8, kAwkward);
+    makeBook(folder_->book(), {card, sampleCard(2)});
+    makeDatabase(folder_->book(),
+                 R"(CREATE TABLE "Written" ("Column");)"
+                 R"(CREATE TRIGGER "LogAddress" AFTER UPDATE OF "Address" ON "Address")"
+                 R"( BEGIN INSERT INTO "Written" VALUES ('Address'); END;)"
+                 R"(CREATE TRIGGER "LogOther" AFTER UPDATE OF "Other" ON "Address")"
+                 R"( BEGIN INSERT INTO "Written" VALUES ('Other'); END;)");
+    MainWindow window;
+
+    window.type("txtWorkPhone", "555-0199");
+    QWidget* other = window.control("txtOther");
+    other->setFocus();
+    QTest::keyClicks(other, "x");
+    QTest::keyClick(other, Qt::Key_Backspace);
+    window.click("cmdNext");
+
+    for (int column : {0, 1, 3, 4, 5, 6, 7}) {
+        QCOMPARE(storedBytes(folder_->book(), column), kAwkward.toUtf8());
+    }
+    QCOMPARE(storedBytes(folder_->book(), 2), QByteArray("555-0199"));
+    QCOMPARE(query(folder_->book(), R"(SELECT group_concat("Column") FROM "Written")"),
+             QByteArray());
 }
 
 void TestCards::closingSaves_data() {

@@ -1,15 +1,17 @@
 // When the book cannot be used or a save fails: the user is told, the window
 // keeps running, and nothing typed is lost without the user's say.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 
 namespace {
 
@@ -30,6 +32,7 @@ private slots:
 
     void unusableBook_data();
     void unusableBook();
+    void workingFolderRemoved();
     void readOnlyBook();
     void saveFailsDuringNext();
     void saveFailsWhileClosing_data();
@@ -104,6 +107,22 @@ void TestFailures::unusableBook() {
     QCOMPARE(boxes_->seen().size(), toldBeforeExit);
     QCOMPARE(QFile::exists(book), !before.isEmpty());
     QCOMPARE(contents(book), before);
+}
+
+// The folder the program was started in is gone: the window still opens,
+// unusable, and says which book it could not open.
+void TestFailures::workingFolderRemoved() {
+    QVERIFY(QDir().rmdir(QDir::currentPath()));
+
+    MainWindow window;
+
+    QTRY_COMPARE(boxes_->seen().size(), 1);
+    const MessageBoxes::Box told = boxes_->seen().first();
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QVERIFY2(told.text.contains("Address.mdb"), qPrintable(told.text));
+    for (const QString& field : MainWindow::fields()) QVERIFY(window.fieldReadOnly(field));
+    window.click("cmdExit");
+    QTRY_VERIFY(window.gone());
 }
 
 // A book that cannot be written can be looked through; the user is told so

@@ -22,11 +22,12 @@
 #include "mainwindow/ReplaceAccessBook.h"
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <random>
 #include <stdexcept>
 
-#include "tests/store/Books.h"
+#include "tests/support/Books.h"
 
 namespace reliability {
 namespace {
 
 namespace fs = std::filesystem;
-using storetest::cards;
-using storetest::makeBook;
-using storetest::makeDatabase;
-using storetest::SqlFile;
+using testsupport::cards;
+using testsupport::makeBook;
+using testsupport::makeDatabase;
+using testsupport::SqlFile;
 
 constexpr uid_t kNobody = 65534;
 

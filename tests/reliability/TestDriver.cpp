@@ -1,9 +1,11 @@
 // The program's main window in a process of its own, worked from outside for
-// tests of two programs on one book. Usage: corvello_test_driver FIELD TEXT.
-// Opens Form1 on "Address.mdb" in the current folder as the program does,
-// types TEXT over the text of the field named FIELD, prints "typed", and waits for a line
-// on standard input; then leaves through the Exit button, as the user would.
-// Message boxes are answered with OK (or Cancel) and printed as "box: TEXT".
+// tests of two programs on one book and of the program ended by the system.
+// Usage: corvello_test_driver FIELD TEXT. Opens Form1 on "Address.mdb" in the
+// current folder and ends with signals and the session as the program does,
+// types TEXT over the text of the field named FIELD, prints "typed", and
+// waits for a line on standard input; then leaves through the Exit button, as
+// the user would. Message boxes are answered with OK (or Cancel) and printed
+// as "box: TEXT".
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTest>
@@ -11,7 +13,8 @@
 #include <iostream>
 
 #include "mainwindow/Form1.h"
-#include "tests/mainwindow/MessageBoxes.h"
+#include "mainwindow/SessionEnd.h"
+#include "tests/support/MessageBoxes.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -21,8 +24,10 @@ int main(int argc, char* argv[]) {
     }
     const QString field = QString::fromLocal8Bit(argv[1]);
     const QString text = QString::fromLocal8Bit(argv[2]);
-    mwtest::MessageBoxes boxes;
+    testsupport::MessageBoxes boxes;
     auto* form = new Form1;  // deletes itself when closed
+    form->openBook();
+    SessionEnd sessionEnd(form);
     form->show();
 
     QSocketNotifier input(0, QSocketNotifier::Read);

@@ -15,12 +15,13 @@
 
 #include "store/DataSource.h"
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
 #include "tests/reliability/BadInputs.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 using reliability::AsOtherUser;
 using reliability::BadInput;
 using reliability::Verdict;

@@ -12,13 +12,14 @@
 
 #include "store/DataSource.h"
 #include "tests/reliability/FaultVfs.h"
-#include "tests/store/Books.h"
 #include "tests/store/SavePoints.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace storetest;
+using namespace testsupport;
 using reliability::faultvfs::Failure;
 using store::DataSource;
 using store::StoreError;

@@ -5,12 +5,12 @@
 #include <iostream>
 
 #include "store/DataSource.h"
-#include "tests/store/Books.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using namespace storetest;
+using namespace testsupport;
 using store::DataSource;
 using store::Field;
 

@@ -7,12 +7,13 @@
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
-#include "tests/mainwindow/Books.h"
 #include "tests/mainwindow/MainWindow.h"
-#include "tests/mainwindow/MessageBoxes.h"
 #include "tests/reliability/FaultVfs.h"
+#include "tests/support/Cards.h"
+#include "tests/support/MessageBoxes.h"
 
 using namespace mwtest;
+using namespace testsupport;
 namespace faultvfs = reliability::faultvfs;
 
 namespace {
@@ -57,6 +58,9 @@ private slots:
     void writerHoldsTheLockPastTheTimeout();
     void cardDeletedByTheOtherProgram_data();
     void cardDeletedByTheOtherProgram();
+    void discardingTheDeletedCardFails_data();
+    void discardingTheDeletedCardFails();
+    void sessionManagerAsksToSave();
     void twoProgramProcessesEditOneCard();
 
 private:
@@ -205,6 +209,67 @@ void TestWindowReliability::cardDeletedByTheOtherProgram() {
     }
     QCOMPARE(readNames(folder_->book()), names);
     QCOMPARE(boxes_->seen().size(), 2);
+}
+
+void TestWindowReliability::discardingTheDeletedCardFails_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Next") << "cmdNext";
+    QTest::newRow("Exit") << "cmdExit";
+}
+
+// The other program deletes the card the user is typing into, then holds the
+// book locked while the user answers Discard: the user is told the book is
+// busy, the window stays with the text, and the card can still be kept.
+void TestWindowReliability::discardingTheDeletedCardFails() {
+    QFETCH(QString, leave);
+    const QString book = folder_->book();
+    makeBook(book, 3);
+    MainWindow window;
+    window.type("txtName", "Typed");
+    makeDatabase(book, R"(DELETE FROM "Address" WHERE "Name" = 'Card 1')");
+
+    std::optional<ExclusiveLock> lock;
+    boxes_->answer([&](const MessageBoxes::Box& box) {
+        if (!box.text.contains("Another program deleted this card")) return QMessageBox::Ok;
+        lock.emplace(book);
+        return QMessageBox::Discard;
+    });
+    window.click(leave);
+    QTRY_COMPARE(boxes_->seen().size(), 2);
+    const QString told = boxes_->seen().last().text;
+    QVERIFY2(told.contains("locked by another program"), qPrintable(told));
+    QVERIFY(!window.gone());
+    QCOMPARE(window.shown("txtName"), "Typed");
+
+    lock.reset();
+    boxes_->answerWithButton("Keep as New Card");
+    window.click(leave);
+    QTRY_COMPARE(boxes_->seen().size(), 3);
+    QCOMPARE(readNames(book), QStringList({"Card 2", "Card 3", "Typed"}));
+}
+
+// The session manager asks the program to save: the card being typed is
+// saved and stays shown; when the book is locked the user is told and the
+// text stays.
+void TestWindowReliability::sessionManagerAsksToSave() {
+    makeBook(folder_->book(), 3);
+    MainWindow window;
+    window.type("txtName", "Typed");
+    {
+        ExclusiveLock lock(folder_->book());
+        window->commitData();
+    }
+    QCOMPARE(boxes_->seen().size(), 1);
+    QVERIFY2(boxes_->seen().first().text.contains("locked by another program"),
+             qPrintable(boxes_->texts()));
+    QCOMPARE(readBook(folder_->book()), sampleCards(3));
+
+    window->commitData();
+
+    QCOMPARE(boxes_->seen().size(), 1);
+    QCOMPARE(readBook(folder_->book()), renamedFirst(3, "Typed"));
+    QVERIFY(!window.gone());
+    QCOMPARE(window.shown("txtName"), "Typed");
 }
 
 // Two program processes on one book, each typing into another field of the

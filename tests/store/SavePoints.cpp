@@ -1,12 +1,13 @@
 #include "tests/store/SavePoints.h"
 
-#include "tests/store/Books.h"
+#include "tests/support/Books.h"
 
 namespace storetest {
 namespace {
 
 using store::DataSource;
 using store::Field;
+using testsupport::cards;
 
 const std::string kTypedName = "Edited";
 const std::string kTypedNote = "first line\r\nsecond line";

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "store/DataSource.h"
-#include "tests/store/Books.h"
 #include "tests/store/Recorder.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace storetest;
+using namespace testsupport;
 using store::AddressRecord;
 using store::DataSource;
 using store::Field;

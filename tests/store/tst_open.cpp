@@ -10,14 +10,15 @@
 #include <set>
 
 #include "store/DataSource.h"
-#include "tests/store/Books.h"
 #include "tests/store/Recorder.h"
-#include "tests/store/TempFolder.h"
 #include "tests/store/Unprivileged.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace storetest;
+using namespace testsupport;
 using store::DataSource;
 using store::Field;
 using store::StoreError;

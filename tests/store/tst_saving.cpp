@@ -5,13 +5,14 @@
 #include <tuple>
 
 #include "store/DataSource.h"
-#include "tests/store/Books.h"
 #include "tests/store/SavePoints.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace storetest;
+using namespace testsupport;
 using store::AddressRecord;
 using store::DataSource;
 using store::Field;

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/Program.h"
 
 namespace {
@@ -31,7 +31,7 @@ public:
     const fs::path& books() const { return books_; }
 
 private:
-    storetest::TempFolder root_;
+    testsupport::TempFolder root_;
     fs::path books_;
 };
 

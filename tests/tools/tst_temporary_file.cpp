@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tools/BookError.h"
 #include "tools/TemporaryFile.h"
 
@@ -43,7 +43,7 @@ int inChild(Work work) {
 }
 
 TEST(TemporaryFile, NameFitsBesideTheLongestBookName) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     for (const std::size_t length : {std::size_t{200}, std::size_t{245}, std::size_t{NAME_MAX}}) {
         const fs::path book = folder.path() / (std::string(length - 4, 'a') + ".mdb");
         tools::TemporaryFile temporary(book);
@@ -60,7 +60,7 @@ TEST(TemporaryFile, NameFitsBesideTheLongestBookName) {
 // Another program may take the name while the book is written: its file
 // stays, and the unfinished one goes.
 TEST(TemporaryFile, NeverOverAFileThatAppeared) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const fs::path book = folder.path() / "Address.mdb";
     {
         tools::TemporaryFile temporary(book);
@@ -82,7 +82,7 @@ TEST(TemporaryFile, NeverOverAFileThatAppeared) {
 }
 
 TEST(TemporaryFile, TwoAtOnceGetTwoNames) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     tools::TemporaryFile first(folder.path() / "a.mdb");
     tools::TemporaryFile second(folder.path() / "a.mdb");
     EXPECT_NE(first.path(), second.path());
@@ -101,7 +101,7 @@ bool handledByDefault(int signal) {
 // The clean-up handler is there only while a temporary file is, and never
 // replaces a handler of the program's own.
 TEST(TemporaryFile, LeavesTheProgramsSignalsAsTheyWere) {
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     std::signal(SIGUSR2, ownHandler);
     {
         tools::TemporaryFile first(folder.path() / "a.mdb");
@@ -134,7 +134,7 @@ class SignalTest : public testing::TestWithParam<Interrupted> {};
 
 TEST_P(SignalTest, EveryUnpublishedFileGoes) {
     const Interrupted& interrupted = GetParam();
-    storetest::TempFolder folder;
+    testsupport::TempFolder folder;
     const int status = inChild([&] {
         std::vector<std::optional<tools::TemporaryFile>> files(interrupted.fates.size());
         for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,12 +1,17 @@
 #pragma once
 
+// The cards of test books as the windows' tests see them: QString values,
+// made and read through the one book builder in Books.h.
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-struct sqlite3;
+#include <memory>
 
-namespace mwtest {
+namespace testsupport {
+
+class SqlFile;
 
 // One row of "Address": eight texts in column order (Name, Address, Work,
 // Home, Fax, Email, Website, Other).
@@ -46,7 +51,7 @@ public:
     void release();
 
 private:
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlFile> book_;
 };
 
-}  // namespace mwtest
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace storetest {
+namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with all its
 // contents when the object goes away.
@@ -19,4 +19,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace storetest
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace mwtest {
+namespace testsupport {
 
 // Answers the application's modal message boxes while it lives: each box that
 // becomes the active modal widget is recorded and closed with the button that
@@ -50,4 +50,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace mwtest
+}  // namespace testsupport

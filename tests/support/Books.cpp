@@ -1,4 +1,4 @@
-#include "tests/store/Books.h"
+#include "tests/support/Books.h"
 
 #include <sqlite3.h>
 
@@ -18,7 +18,7 @@ void PrintTo(const AddressRecord& record, std::ostream* out) {
 
 }  // namespace store
 
-namespace storetest {
+namespace testsupport {
 namespace {
 
 using store::AddressRecord;
@@ -178,4 +178,4 @@ std::vector<AddressRecord> SqlFile::rows() {
     return result;
 }
 
-}  // namespace storetest
+}  // namespace testsupport

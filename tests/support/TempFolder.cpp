@@ -1,15 +1,15 @@
-#include "tests/store/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <stdlib.h>
 
 #include <string>
 #include <system_error>
 
-namespace storetest {
+namespace testsupport {
 
 TempFolder::TempFolder() {
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvello-store-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "corvello-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }
@@ -26,4 +26,4 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace storetest
+}  // namespace testsupport

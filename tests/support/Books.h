@@ -15,7 +15,7 @@ namespace store {
 void PrintTo(const AddressRecord& record, std::ostream* out);
 }  // namespace store
 
-namespace storetest {
+namespace testsupport {
 
 // How the table "Address" of a test book is declared.
 enum class Schema {
@@ -64,4 +64,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-}  // namespace storetest
+}  // namespace testsupport

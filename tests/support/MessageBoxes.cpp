@@ -1,9 +1,9 @@
-#include "tests/mainwindow/MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 
-namespace mwtest {
+namespace testsupport {
 
 MessageBoxes::MessageBoxes(Choice choose) : choose_(std::move(choose)) {
     // A modal box runs its own event loop, so the timer keeps firing in it.
@@ -45,4 +45,4 @@ void MessageBoxes::poll() {
     if (owner && owner->isVisible()) owner->activateWindow();
 }
 
-}  // namespace mwtest
+}  // namespace testsupport

@@ -1,0 +1,96 @@
+#include "mainwindow/SessionEnd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "mainwindow/Form1.h"
+
+namespace {
+
+constexpr std::array kSignals = {SIGTERM, SIGHUP, SIGINT};
+
+// The pipe from the signal handler to the event loop, and the one live
+// SessionEnd, for the exit() hook.
+int signalPipe[2] = {-1, -1};
+SessionEnd* current = nullptr;
+
+void onSignal(int number) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+void setHandler(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : kSignals) sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+SessionEnd::SessionEnd(Form1* window) : window_(window) {
+    if (current) qFatal("SessionEnd: only one at a time");
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) qFatal("SessionEnd: no pipe");
+    current = this;
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SessionEnd::signalled);
+    setHandler(onSignal);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        // Asking first lets the window report a failed save.
+        manager.allowsInteraction();
+        if (window_) window_->commitData();
+        manager.release();
+    });
+
+    static const bool hooked = std::atexit(&SessionEnd::saveAtExit) == 0;
+    if (!hooked) qWarning("SessionEnd: cannot save when the display goes");
+}
+
+SessionEnd::~SessionEnd() {
+    setHandler(SIG_DFL);
+    current = nullptr;
+    delete notifier_;
+    for (int& end : signalPipe) {
+        ::close(end);
+        end = -1;
+    }
+}
+
+void SessionEnd::signalled() {
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    closeWindow();
+}
+
+// While the user answers a question the window is in the middle of a
+// command; it closes once that is done.
+void SessionEnd::closeWindow() {
+    if (closing_) return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &SessionEnd::closeWindow);
+        return;
+    }
+    closing_ = true;
+    // Closing saves; when that fails the user is asked, and may keep the
+    // window open.
+    const bool closed = !window_ || window_->close();
+    closing_ = false;
+    if (closed) QCoreApplication::quit();
+}
+
+void SessionEnd::saveAtExit() {
+    if (current && current->window_) current->window_->saveWithoutAsking();
+}
