@@ -8,13 +8,13 @@
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
 #include "store/TableLayout.h"
-#include "tests/store/Books.h"
-#include "tests/store/TempFolder.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using storetest::Schema;
-using storetest::SqlFile;
+using testsupport::Schema;
+using testsupport::SqlFile;
 namespace fs = std::filesystem;
 
 void addIdentity(const fs::path& book) {
@@ -42,11 +42,11 @@ std::map<std::string, std::string> uidsByName(SqlFile& file) {
 class CardIdentityTest : public testing::TestWithParam<Schema> {
 protected:
     void SetUp() override {
-        storetest::makeBook(book_, storetest::cards(5), GetParam());
+        testsupport::makeBook(book_, testsupport::cards(5), GetParam());
         addIdentity(book_);
     }
 
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
     fs::path book_ = folder_.path() / "Address.mdb";
 };
 
@@ -56,10 +56,10 @@ TEST_P(CardIdentityTest, EveryCardHasItsOwnUidWhoeverAddsIt) {
         sqlite::Connection connection(book_.string(), sqlite::Connection::Mode::ReadWrite,
                                       std::chrono::seconds(1), "");
         store::AddressTable(connection, store::inspectAddressTable(connection).layout)
-            .insert(storetest::named("From the window"));
+            .insert(testsupport::named("From the window"));
     }
     SqlFile other(book_);
-    other.insert(storetest::named("From another program"));
+    other.insert(testsupport::named("From another program"));
     other.exec("INSERT INTO Address (Name, UID) VALUES ('Brought along', 'urn:uuid:given')");
 
     const auto uids = uidsByName(other);
@@ -89,7 +89,7 @@ TEST_P(CardIdentityTest, UidsStayWithTheirCardsWhenAnotherProgramRenumbersTheRow
     // The next command that writes puts the index and trigger back, and a
     // new card may take a deleted card's rowid.
     addIdentity(book_);
-    other.insert(storetest::named("Newcomer"));
+    other.insert(testsupport::named("Newcomer"));
 
     const auto after = uidsByName(other);
     EXPECT_EQ(after.size(), before.size() - 2);

@@ -6,9 +6,9 @@
 
 #include "store/AddressRecord.h"
 #include "tests/exchange-commands/Commands.h"
-#include "tests/store/Books.h"
-#include "tests/store/TempFolder.h"
 #include "tests/store/Unprivileged.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using namespace commandtest;
 using store::AddressRecord;
 using store::Field;
-using storetest::SqlFile;
+using testsupport::SqlFile;
 
 // Values that trip writers and readers up.
 std::vector<std::string> nastyValues() {
@@ -78,7 +78,7 @@ protected:
         return others;
     }
 
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 struct Format {
@@ -90,7 +90,7 @@ struct Format {
 class ExportFormats : public CommandTest, public testing::WithParamInterface<Format> {};
 
 TEST_P(ExportFormats, IndependentReadersReadEveryValue) {
-    storetest::makeBook(at("book.mdb"), nastyCards());
+    testsupport::makeBook(at("book.mdb"), nastyCards());
     const auto ran = run({"export", "book.mdb", GetParam().file, "--format", GetParam().option});
     ASSERT_EQ(ran.exitStatus, 0) << ran.err;
 
@@ -113,7 +113,7 @@ TEST_P(ExportFormats, IndependentReadersReadEveryValue) {
 }
 
 TEST_P(ExportFormats, RoundTripIntoANewBookKeepsAllEightValues) {
-    storetest::makeBook(at("book.mdb"), nastyCards());
+    testsupport::makeBook(at("book.mdb"), nastyCards());
     ASSERT_EQ(
         run({"export", "book.mdb", GetParam().file, "--format", GetParam().option}).exitStatus, 0);
     const auto ran = run({"import", GetParam().file, "new.mdb"});
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
                          [](const auto& info) { return std::string(info.param.option); });
 
 TEST_F(CommandTest, ExportingTwiceGivesTheSameCardsTheSameUids) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(3), storetest::Schema::Legacy);
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(3), testsupport::Schema::Legacy);
     ASSERT_EQ(run({"export", "book.mdb", "first.vcf"}).exitStatus, 0);
     SqlFile(at("book.mdb")).exec("UPDATE Address SET Name = 'Renamed' WHERE Name = 'Card 1'");
     ASSERT_EQ(run({"export", "book.mdb", "-"}).exitStatus, 0);
@@ -149,7 +149,7 @@ TEST_F(CommandTest, ExportingTwiceGivesTheSameCardsTheSameUids) {
 }
 
 TEST_F(CommandTest, ABookThatCannotBeWrittenExportsDerivedUidsAndSaysSo) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(2), storetest::Schema::Legacy);
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(2), testsupport::Schema::Legacy);
     fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::others_all);
     fs::permissions(at("book.mdb"), fs::perms::owner_read | fs::perms::others_read);
     const auto report = storetest::runUnprivileged([&]() -> std::string {
@@ -169,7 +169,7 @@ TEST_F(CommandTest, ABookThatCannotBeWrittenExportsDerivedUidsAndSaysSo) {
 }
 
 TEST_F(CommandTest, ImportUpdatesTheCardsWhoseUidTheBookHolds) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(3));
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(3));
     ASSERT_EQ(run({"export", "book.mdb", "cards.vcf"}).exitStatus, 0);
     ASSERT_EQ(run({"import", "cards.vcf", "copy.mdb"}).exitStatus, 0);
     SqlFile(at("copy.mdb")).exec("UPDATE Address SET Name = 'Changed here' WHERE Name = 'Card 1'");
@@ -177,7 +177,7 @@ TEST_F(CommandTest, ImportUpdatesTheCardsWhoseUidTheBookHolds) {
     const auto ran = run({"import", "cards.vcf", "copy.mdb"});
     ASSERT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_NE(ran.out.find("0 added, 1 updated, 2 unchanged"), std::string::npos) << ran.out;
-    EXPECT_EQ(SqlFile(at("copy.mdb")).rows(), storetest::cards(3));
+    EXPECT_EQ(SqlFile(at("copy.mdb")).rows(), testsupport::cards(3));
     EXPECT_EQ(uids(at("copy.mdb")), uids(at("book.mdb")));
 }
 
@@ -221,13 +221,13 @@ TEST_F(CommandTest, ImportsAVCardThatVobjectWrote) {
 }
 
 TEST_F(CommandTest, AnAccessBookGoesIntoAnExistingBookToo) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(2));
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
     const auto ran = run({"import", JET_FIXTURES "/address_jet4_text.mdb", "book.mdb"});
     ASSERT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_NE(ran.out.find("6 added, 0 updated, 0 unchanged"), std::string::npos) << ran.out;
     const auto rows = SqlFile(at("book.mdb")).rows();
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows[0], storetest::card(0));
+    EXPECT_EQ(rows[0], testsupport::card(0));
     EXPECT_EQ(rows[2][Field::Name], "Ada Example");
 }
 
@@ -236,13 +236,13 @@ TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Second\r\nthis line has no colon\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Third\r\nEND:VCARD\r\n");
-    storetest::makeBook(at("book.mdb"), storetest::cards(2));
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
 
     auto ran = run({"import", "broken.vcf", "book.mdb"});
     EXPECT_EQ(ran.exitStatus, 1);
     EXPECT_NE(ran.err.find("line 8 (card 2)"), std::string::npos) << ran.err;
     EXPECT_NE(ran.err.find("broken.vcf"), std::string::npos) << ran.err;
-    EXPECT_EQ(SqlFile(at("book.mdb")).rows(), storetest::cards(2));
+    EXPECT_EQ(SqlFile(at("book.mdb")).rows(), testsupport::cards(2));
 
     ran = run({"import", "broken.vcf", "new.mdb"});
     EXPECT_EQ(ran.exitStatus, 1);
@@ -250,7 +250,7 @@ TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {
 }
 
 TEST_F(CommandTest, ExportNeverOverwritesAFile) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(2));
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
     writeFile(at("taken.vcf"), "keep me");
     const auto ran = run({"export", "book.mdb", "taken.vcf"});
     EXPECT_EQ(ran.exitStatus, 1);
@@ -268,7 +268,7 @@ struct Refusal {
 class Refusals : public CommandTest, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(Refusals, SayWhatIsWrongWithWhichFile) {
-    storetest::makeBook(at("book.mdb"), storetest::cards(1));
+    testsupport::makeBook(at("book.mdb"), testsupport::cards(1));
     writeFile(at("notes.txt"), "\x01\x02 not a contact file");
     const auto ran = run(GetParam().arguments);
     EXPECT_EQ(ran.exitStatus, GetParam().exitStatus);
@@ -300,7 +300,7 @@ TEST_F(CommandTest, QueryAnswersInTheMailProgramsFormat) {
     cards[2][Field::Name] = "Alundra Without Mail";
     cards[3][Field::Name] = "Bo";
     cards[3][Field::Email] = "bo@ALUND.example";
-    storetest::makeBook(at("book.mdb"), cards);
+    testsupport::makeBook(at("book.mdb"), cards);
 
     auto ran = run({"query", "--book", "book.mdb", "ALUND"});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;

@@ -10,16 +10,16 @@
 #include "store/CardSearch.h"
 #include "store/SearchIndex.h"
 #include "store/TextFold.h"
-#include "tests/store/Books.h"
-#include "tests/store/TempFolder.h"
 #include "tests/store/Unprivileged.h"
+#include "tests/support/Books.h"
+#include "tests/support/TempFolder.h"
 #include "tools/ExistingBook.h"
 #include "tools/MakeAddressBook.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using storetest::SqlFile;
+using testsupport::SqlFile;
 
 struct FoldCase {
     const char* text;
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FoldTest,
 class SearchIndexTest : public testing::Test {
 protected:
     void SetUp() override {
-        storetest::makeBook(book_, storetest::cards(20), storetest::Schema::Legacy);
+        testsupport::makeBook(book_, testsupport::cards(20), testsupport::Schema::Legacy);
         prepare();
     }
 
@@ -69,7 +69,7 @@ protected:
         return names;
     }
 
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
     fs::path book_ = folder_.path() / "Address.mdb";
 };
 
@@ -80,7 +80,7 @@ TEST_F(SearchIndexTest, FindsWhatAScanFindsAfterOtherProgramsEdits) {
     other.exec("UPDATE Address SET Other = 'zoe in a note' WHERE Name = 'Card 5'");
     other.exec("DELETE FROM Address WHERE Name = 'Card 12'");
     other.exec("DELETE FROM Address WHERE Name = 'Card 1'");
-    other.insert(storetest::named("Åsa Zoellner"));
+    other.insert(testsupport::named("Åsa Zoellner"));
     other.exec("VACUUM");
     other.exec("UPDATE Address SET UID = NULL WHERE Name = 'Card 6'");
     prepare();
@@ -119,12 +119,12 @@ class CardSearchTest : public testing::Test {
 protected:
     void SetUp() override {
         std::vector<store::AddressRecord> cards;
-        for (int k = 1; k <= 10; ++k) cards.push_back(storetest::card(k));
+        for (int k = 1; k <= 10; ++k) cards.push_back(testsupport::card(k));
         cards[6][store::Field::Other] = "Ünïcode nøte";  // card 7
-        storetest::makeBook(book_, cards);
+        testsupport::makeBook(book_, cards);
     }
 
-    storetest::TempFolder folder_;
+    testsupport::TempFolder folder_;
     fs::path book_ = folder_.path() / "Address.mdb";
 };
 
@@ -187,7 +187,7 @@ TEST_F(CardSearchTest, StopsFromAnotherThread) {
 
 TEST_F(CardSearchTest, AMissingTableFailsOnFind) {
     const fs::path empty = folder_.path() / "empty.mdb";
-    storetest::makeDatabase(empty, "CREATE TABLE Other (x)");
+    testsupport::makeDatabase(empty, "CREATE TABLE Other (x)");
     store::CardSearch search(empty.string());
     EXPECT_THROW(search.find("x", 0, kForward), sqlite::Failure);
 }
