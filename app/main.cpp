@@ -1,15 +1,47 @@
 #include <QApplication>
+#include <iostream>
 
+#include "app/CommandLine.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/SessionEnd.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+constexpr int kWrongUsage = 2;
+
+int run(const app::ShowHelp&, int, char*[]) {
+    std::cout << app::usage();
+    return 0;
+}
+
+int run(const app::ShowVersion&, int, char*[]) {
+    std::cout << "corvello " CORVELLO_VERSION "\n";
+    return 0;
+}
+
+int run(const app::UsageError& error, int, char*[]) {
+    std::cerr << "corvello: " << error.message << ".\n"
+              << app::synopsis() << "Run \"corvello --help\" for the options.\n";
+    return kWrongUsage;
+}
+
+int run(const app::OpenBook& open, int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(CORVELLO_VERSION);
     // Lets the desktop match the window to the installed corvello.desktop.
     QGuiApplication::setDesktopFileName("corvello");
     auto* form = new Form1;  // deletes itself when closed
-    form->openBook();
+    form->openBook(open.file, open.userBook ? NewBookFolder::Make : NewBookFolder::MustExist);
     SessionEnd sessionEnd(form);
     form->show();
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The command line is read before Qt starts, so that the help, the
+    // version and a wrong command line need no display.
+    const auto request = app::parseCommandLine({argv + 1, argv + argc});
+    return std::visit([&](const auto& asked) { return run(asked, argc, argv); }, request);
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -18,18 +19,26 @@ Form1::Form1() : datAddress(this, [this](const std::exception& error) { report(e
     setupMenu();
     fitClientArea();
     setupFocusHints();
+    setupShortcuts();
+    setupFind();
     bindFields();
 }
 
 Form1::~Form1() = default;
 
-void Form1::openBook(const std::filesystem::path& file) {
+void Form1::openBook(const std::filesystem::path& file, NewBookFolder folder) {
     // An Access book left as it is stays closed; the offer has told why.
     const bool accessBookKept = offerLegacyConversion(this, file) == LegacyConversion::Kept;
     try {
         datAddress.open(file, {});
     } catch (const store::StoreError& error) {
-        if (!accessBookKept) openError_ = error.what();
+        if (accessBookKept) return;
+        if (error.kind() == store::StoreError::Kind::FileMissing) {
+            missingBook_ = error;
+            newBookFolder_ = folder;
+        } else {
+            openError_ = error.what();
+        }
     } catch (const std::exception& error) {
         openError_ =
             tr("Cannot open the address book \"%1\": %2.\nCheck the file and its "
@@ -49,7 +58,9 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::reportOpenState() {
-    if (!openError_.isEmpty()) {
+    if (missingBook_) {
+        offerMissingBook();
+    } else if (!openError_.isEmpty()) {
         QMessageBox::warning(this, windowTitle(), openError_);
     } else if (datAddress.source().isOpen() && datAddress.source().readOnly()) {
         QMessageBox::information(
@@ -59,6 +70,12 @@ void Form1::reportOpenState() {
                "writable, then start the program again.")
                 .arg(QString::fromStdString(datAddress.source().file())));
     }
+}
+
+void Form1::offerMissingBook() {
+    const store::StoreError missing = *std::exchange(missingBook_, std::nullopt);
+    if (!offerEmptyBook(this, missing, newBookFolder_)) return;
+    attempt([&] { datAddress.open(missing.file(), {}); });
 }
 
 void Form1::run(void (Form1::*command)()) {
@@ -122,6 +139,10 @@ void Form1::report(const std::exception& error) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (keepsPageKey(watched, event)) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (const auto handler = gotFocusHandlers_.value(watched)) (this->*handler)();
     }

@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include "dialogs/FindDialog.h"
 #include "mainwindow/DataControl.h"
+#include "mainwindow/EmptyBookOffer.h"
+#include "store/CardSearch.h"
 #include "store/StoreError.h"
 
 class QLineEdit;
@@ -14,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class Form2;
 class Form3;
+class Finder;
 class SimpleStatusBar;
 
 // The main window: one contact card at a time, bound to an address book,
@@ -29,8 +33,11 @@ public:
     // Opens the address book `file`, once, before the window is shown. An
     // Access book is offered for conversion first (modal questions); a book
     // that cannot be opened leaves the fields empty and read-only, and the
-    // reason is shown once the window is on screen.
-    void openBook(const std::filesystem::path& file = store::kFileName);
+    // reason is shown once the window is on screen; for a book that does not
+    // exist, with the offer to make a new, empty one (and its folder, if
+    // `folder` says so) and open it.
+    void openBook(const std::filesystem::path& file = store::kFileName,
+                  NewBookFolder folder = NewBookFolder::MustExist);
 
     // Saves the current card's changes now, as a move would, and reports a
     // failure; for the session manager.
@@ -82,6 +89,19 @@ private:
     void setupMenu();
     void fitClientArea();
     void setupFocusHints();
+    void setupShortcuts();
+    // True for Page Up or Page Down about to reach a multi-line field, which
+    // scrolls its text with them rather than letting them move the card.
+    bool keepsPageKey(QObject* watched, QEvent* event) const;
+    // Find.
+    void setupFind();
+    void showFind();
+    void findNext();
+    void findPrevious();
+    void findAgain(FindDialog::Direction direction);
+    void find(const QString& text, FindDialog::Direction direction);
+    void searchEnded(store::CardSearch::Result result);
+    void goToFoundCard();
     void bindFields();
     // Runs a command for Qt: no exception leaves it. A failure is reported
     // here and nowhere else; a card deleted by another program is resolved
@@ -96,6 +116,7 @@ private:
     // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
     void reportOpenState();
+    void offerMissingBook();
     bool saveBeforeClosing();
     void saveCurrentCard();
 
@@ -122,6 +143,13 @@ private:
     QHash<QObject*, void (Form1::*)()> gotFocusHandlers_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;
+    Finder* finder_ = nullptr;
+    QPointer<FindDialog> findDialog_;
+    // The card the last search found, for goToFoundCard.
+    std::int64_t foundCard_ = 0;
     QString openError_;
+    // The book that did not exist, and whether its folder may be made.
+    std::optional<store::StoreError> missingBook_;
+    NewBookFolder newBookFolder_ = NewBookFolder::MustExist;
     bool shownOnce_ = false;
 };

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing, benchmarking,
-# fuzzing and running Corvello need. Quick when everything is already there.
+# fuzzing and running Corvello need (the sync tests run a CardDAV server,
+# radicale, and the sync engine vdirsyncer). Quick when everything is already there.
 set -eu
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev sqlite3
 libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev fonts-liberation xvfb xauth
-libgl-dev desktop-file-utils clang libclang-rt-14-dev python3 python3-vobject"
+libgl-dev desktop-file-utils clang libclang-rt-14-dev
+python3 python3-vobject radicale vdirsyncer appstream dpkg-dev file lintian"
 
 missing=""
 for p in $packages; do

@@ -34,13 +34,6 @@ std::string newUidExpression() {
            "'-' || lower(hex(randomblob(6)))";
 }
 
-std::string insertCardWithNewUid() {
-    std::string values;
-    for (std::size_t i = 1; i <= kFieldCount; ++i) values += "?" + std::to_string(i) + ", ";
-    return "INSERT INTO " + quoted(kTableName) + " (" + columnList() + ", " + quoted(kUidColumn) +
-           ") VALUES (" + values + newUidExpression() + ")";
-}
-
 bool hasUidColumn(const sqlite::Connection& connection) {
     sqlite::Statement columns(connection,
                               "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");

@@ -50,11 +50,6 @@ std::string cardIdentityScript(bool addColumn);
 // rowids.
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid);
 
-// INSERT of one card into "Address", its eight values bound as ?1 to ?8 in
-// card order, with a new UID made in SQL: for writers of new books, whose
-// cards need not wait for the trigger.
-std::string insertCardWithNewUid();
-
 // The SQL expression of a new random UID, "urn:uuid:" and a version 4 UUID.
 std::string newUidExpression();
 

@@ -79,6 +79,15 @@ void Recordset::MovePrevious() {
     }
 }
 
+void Recordset::MoveToBookmark(std::int64_t bookmark) {
+    leaveCard();
+    if (position_ == Position::Empty) return;
+    auto row = guarded(Operation::Read, [&] { return table_->after(bookmark - 1); });
+    if (row && row->rowid != bookmark) row.reset();
+    rowid_ = bookmark;
+    landOn(row, Position::Deleted);
+}
+
 void Recordset::AddNew() {
     requireWritable(Operation::Add);
     leaveCard();

@@ -53,6 +53,12 @@ public:
     void MoveLast();
     void MoveNext();
     void MovePrevious();
+    // The stored card now current, for coming back to it; 0 when none is.
+    std::int64_t Bookmark() const { return position_ == Position::OnRow ? rowid_ : 0; }
+    // Makes the stored card `bookmark` current. When another program has
+    // deleted it meanwhile, the cursor stands in its place as after Delete:
+    // no card is current, and MoveNext or MovePrevious reaches its neighbours.
+    void MoveToBookmark(std::int64_t bookmark);
     void AddNew();
     void Delete();
     // Reads the table again and stands on its first row.

@@ -171,16 +171,35 @@ Command parseQuery(const std::vector<std::string_view>& arguments) {
     return query;
 }
 
+Command parseSync(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") return ShowHelp{};
+        if (argument.starts_with("-")) return UsageError{"unknown option " + inQuotes(argument)};
+        if (argument.empty()) return UsageError{"a file or folder name is empty"};
+        names.push_back(argument);
+    }
+    if (names.size() != 2) {
+        return UsageError{
+            "sync needs the address book and the vdir folder, e.g. "
+            "corvello-db sync Address.mdb ~/.contacts/default"};
+    }
+    return SyncFolder{names[0], names[1]};
+}
+
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string_view>& arguments) {
     if (arguments.empty()) return NoCommand{};
     const std::string_view command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
+    if (command == "--version") return ShowVersion{};
     if (command == "create") return parseCreate(arguments);
     if (command == "import") return parseImport(arguments);
     if (command == "export") return parseExport(arguments);
     if (command == "query") return parseQuery(arguments);
+    if (command == "sync") return parseSync(arguments);
     return UsageError{"unknown command " + inQuotes(command)};
 }
 
@@ -189,7 +208,8 @@ std::string_view usage() {
        corvello-db import SOURCE [BOOK]
        corvello-db export BOOK OUT [--format vcard|vcard3|csv]
        corvello-db query [--book BOOK] TEXT
-       corvello-db --help
+       corvello-db sync BOOK FOLDER
+       corvello-db --help | --version
 
 Makes address books for Corvello and moves contacts in and out of them.
 
@@ -220,6 +240,13 @@ Commands:
                  text, then "EMAIL<TAB>NAME<TAB>PHONE" for each card of BOOK (by
                  default "Address.mdb" in the current folder) whose name or
                  e-mail holds TEXT, ignoring case and accents.
+  sync BOOK FOLDER
+                 Sync the address book BOOK both ways with FOLDER, a vdir (one
+                 vCard file per card) that vdirsyncer keeps in step with a
+                 CardDAV server, and tell what changed on each side. Cards
+                 added, edited or deleted on either side since the last sync
+                 of the same pair are carried over; a field edited on both
+                 sides keeps the book's value, and the folder's goes to Other.
 
 Options:
   --sample N     Fill the new address book with N made-up sample cards: names,
@@ -229,13 +256,14 @@ Options:
                  programs) or csv.
   --book BOOK    For query: the address book to look in.
   -h, --help     Show this help.
+  --version      Show the version.
 
 Every card keeps a UID of its own, which vCards carry: the first export,
 import or query that may write to an older book gives its cards their UIDs.
 
 Exit status: 0 when the command did its work (for query: when something
-matched), 1 when it could not (for query: also when nothing matched), 2 when
-the command line is wrong.
+matched), 1 when it could not (for query: also when nothing matched; for sync:
+also when a file was skipped), 2 when the command line is wrong.
 
 Examples:
   corvello-db create
@@ -244,6 +272,7 @@ Examples:
   corvello-db import contacts.vcf
   corvello-db export Address.mdb contacts.csv
   corvello-db query --book ~/.local/share/corvello/Address.mdb ann
+  corvello-db sync Address.mdb ~/.contacts/default
 )";
 }
 

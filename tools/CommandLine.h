@@ -13,6 +13,7 @@ namespace tools {
 
 // What corvello-db was asked to do.
 struct ShowHelp {};
+struct ShowVersion {};
 struct NoCommand {};
 struct CreateBook {
     std::filesystem::path file;
@@ -34,11 +35,16 @@ struct QueryBook {
     std::filesystem::path book;
     std::string text;
 };
+// sync BOOK FOLDER
+struct SyncFolder {
+    std::filesystem::path book;
+    std::filesystem::path folder;
+};
 struct UsageError {
     std::string message;
 };
-using Command =
-    std::variant<ShowHelp, NoCommand, CreateBook, ImportBook, ExportBook, QueryBook, UsageError>;
+using Command = std::variant<ShowHelp, ShowVersion, NoCommand, CreateBook, ImportBook, ExportBook,
+                             QueryBook, SyncFolder, UsageError>;
 
 // Reads the arguments that follow the program's name.
 Command parseCommandLine(const std::vector<std::string_view>& arguments);

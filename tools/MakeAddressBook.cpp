@@ -22,6 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each card gets its UID in the INSERT itself rather than from the trigger:
+// one write per card instead of two.
+std::string insertCardWithUid() {
+    std::string values;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO " + store::quoted(store::kTableName) + " (" + store::columnList() + ", " +
+           store::quoted(store::kUidColumn) + ") VALUES (" + values + ", " +
+           store::newUidExpression() + ")";
+}
+
 // The file counts only once it is complete and synced, so SQLite need not
 // journal or sync while writing it.
 void writeBook(const fs::path& file, const CardSource& cards) {
@@ -30,8 +42,7 @@ void writeBook(const fs::path& file, const CardSource& cards) {
     book.execute(store::createAddressTable());
     book.execute(store::cardIdentityScript(true));
     {
-        // Each card gets its UID here rather than from the trigger.
-        sqlite::Statement insert(book, store::insertCardWithNewUid());
+        sqlite::Statement insert(book, insertCardWithUid());
         NewCard card;
         while (cards(card)) {
             for (std::size_t column = 0; column < store::kFieldCount; ++column) {
@@ -48,6 +59,18 @@ void writeBook(const fs::path& file, const CardSource& cards) {
     book.execute("COMMIT");
     book.close();
 }
+
+}  // namespace
+
+void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
+    try {
+        writeBook(file, cards);
+    } catch (const sqlite::Failure& failure) {
+        throw BookError::fromSqlite(book, failure.code, failure.message);
+    }
+}
+
+namespace {
 
 void requireNew(const fs::path& book) {
     std::error_code error;
@@ -76,14 +99,6 @@ void requireNew(const fs::path& book) {
 }
 
 }  // namespace
-
-void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
-    try {
-        writeBook(file, cards);
-    } catch (const sqlite::Failure& failure) {
-        throw BookError::fromSqlite(book, failure.code, failure.message);
-    }
-}
 
 fs::path newBookPath(const fs::path& file) {
     std::error_code error;

@@ -1,6 +1,7 @@
 // corvello-db: makes new address books from the command line, empty, with
 // sample cards, or with the cards of an Access address book; imports and
-// exports vCard and CSV files; answers mail programs' address queries.
+// exports vCard and CSV files; answers mail programs' address queries; syncs a
+// book with a vdir.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "tools/Progress.h"
 #include "tools/QueryCards.h"
 #include "tools/Quoted.h"
+#include "tools/SyncCommand.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ constexpr int kWrongUsage = 2;
 
 int run(const tools::ShowHelp&) {
     std::cout << tools::usage();
+    return 0;
+}
+
+int run(const tools::ShowVersion&) {
+    std::cout << "corvello-db " CORVELLO_VERSION "\n";
     return 0;
 }
 
@@ -147,6 +154,8 @@ int run(const tools::QueryBook& query) {
     }
     return kFailed;
 }
+
+int run(const tools::SyncFolder& sync) { return tools::runSync(sync); }
 
 }  // namespace
 

@@ -1,0 +1,135 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "store/AddressRecord.h"
+
+namespace app {
+namespace {
+
+// The options that QGuiApplication, QApplication and the platform plugins
+// take, as "-name" or "--name"; those of the first list take a value as the
+// next argument (or as "-name=value").
+constexpr std::array<std::string_view, 16> kQtOptionsWithValue = {"platform",
+                                                                  "platformpluginpath",
+                                                                  "platformtheme",
+                                                                  "plugin",
+                                                                  "qwindowgeometry",
+                                                                  "geometry",
+                                                                  "qwindowtitle",
+                                                                  "title",
+                                                                  "qwindowicon",
+                                                                  "icon",
+                                                                  "session",
+                                                                  "style",
+                                                                  "stylesheet",
+                                                                  "display",
+                                                                  "name",
+                                                                  "qmljsdebugger"};
+constexpr std::array<std::string_view, 7> kQtFlags = {
+    "reverse", "widgetcount", "testability", "nograb", "dograb", "sync", "visual"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+Request parseCommandLine(const std::vector<std::string_view>& arguments) {
+    std::vector<std::string_view> books;
+    bool userBookAsked = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+            if (argument.empty()) return UsageError{"the book's file name is empty"};
+            books.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return ShowHelp{};
+        } else if (argument == "--version") {
+            return ShowVersion{};
+        } else if (argument == "--user-book") {
+            userBookAsked = true;
+        } else {
+            std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
+            const auto equals = name.find('=');
+            const bool valueAttached = equals != std::string_view::npos;
+            name = name.substr(0, equals);
+            if (listed(kQtOptionsWithValue, name)) {
+                if (!valueAttached && ++i == arguments.size()) {
+                    return UsageError{"the option " + quoted(argument) + " needs a value"};
+                }
+            } else if (!listed(kQtFlags, name) || valueAttached) {
+                return UsageError{"unknown option " + quoted(argument)};
+            }
+        }
+    }
+    if (books.size() > 1) {
+        return UsageError{"the program opens one book at a time; both " + quoted(books[0]) +
+                          " and " + quoted(books[1]) + " are given"};
+    }
+    if (userBookAsked && !books.empty()) {
+        return UsageError{"--user-book opens the user's own book; " + quoted(books[0]) +
+                          " is given as well"};
+    }
+    if (userBookAsked) return OpenBook{userBook(), true};
+    if (!books.empty()) return OpenBook{std::filesystem::path(books[0]), false};
+    return OpenBook{std::filesystem::path(store::kFileName), false};
+}
+
+std::filesystem::path userBook() {
+    std::filesystem::path data;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && std::filesystem::path(dataHome).is_absolute()) {
+        data = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        data = std::filesystem::path(home ? home : "/") / ".local" / "share";
+    }
+    return data / "corvello" / store::kFileName;
+}
+
+std::string_view usage() {
+    return R"(Usage: corvello [BOOK]
+       corvello --user-book
+       corvello --help | --version
+
+Shows the cards of an address book, one at a time.
+
+  BOOK           The address book to open, relative to the current folder
+                 (by default "Address.mdb" in the current folder).
+  --user-book    Open the user's own book, "corvello/Address.mdb" in
+                 $XDG_DATA_HOME (by default ~/.local/share), as the desktop
+                 menu entry does.
+  -h, --help     Show this help.
+  --version      Show the version.
+
+When the book does not exist, the program says so and offers to make a new,
+empty one there. Qt's own options, such as -platform NAME and -style NAME,
+work as in every Qt program.
+
+Keys: Ctrl+Page Down and Ctrl+Page Up go to the next and the previous card
+(Page Down and Page Up too, outside the Address and Other fields); Alt+Home
+and Alt+End to the first and the last card. Ctrl+F finds a card by any text
+in any field; F3 and Shift+F3 find the next and the previous one.
+
+Exit status: 0 when the window has closed, or after the help or the version;
+2 when the command line is wrong.
+)";
+}
+
+std::string_view synopsis() {
+    const std::string_view text = usage();
+    return text.substr(0, text.find("\n\n") + 1);
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// Keys for the four moving commands. They add nothing to the window: each
+// runs its button's handler, as a click does, without moving the focus, so
+// the status line keeps the hint of the control that has it.
+//
+// Ctrl+Page Down / Ctrl+Page Up work from every control. Page Down / Page Up
+// alone do too, except in the two multi-line fields, which keep them for
+// scrolling their text. Alt+Home / Alt+End go to the first and the last card;
+// Home and End (with or without Ctrl) stay with the text fields.
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+
+#include "mainwindow/Form1.h"
+
+void Form1::setupShortcuts() {
+    const std::pair<QKeySequence, void (Form1::*)()> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), &Form1::cmdNext_Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), &Form1::cmdPrevious_Click},
+        {QKeySequence(Qt::Key_PageDown), &Form1::cmdNext_Click},
+        {QKeySequence(Qt::Key_PageUp), &Form1::cmdPrevious_Click},
+        {QKeySequence(Qt::ALT | Qt::Key_Home), &Form1::cmdFirst_Click},
+        {QKeySequence(Qt::ALT | Qt::Key_End), &Form1::cmdLast_Click},
+    };
+    for (const auto& [key, handler] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, handler] { run(handler); });
+    }
+}
+
+bool Form1::keepsPageKey(QObject* watched, QEvent* event) const {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    if (watched != txtAddress && watched != txtOther) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return key->modifiers() == Qt::NoModifier &&
+           (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
+}

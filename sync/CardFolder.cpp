@@ -1,0 +1,239 @@
+#include "sync/CardFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "sync/Hash.h"
+#include "sync/SyncError.h"
+
+namespace cardsync {
+namespace {
+
+constexpr std::string_view kExtension = ".vcf";
+constexpr std::string_view kLeftoverStart = ".corvello-sync-";
+constexpr std::string_view kLeftoverEnd = ".tmp";
+constexpr std::size_t kLongestPlainUid = 64;
+
+bool isCardFileName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.size() <= kExtension.size()) return false;
+    const auto extension = name.substr(name.size() - kExtension.size());
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        const char c = extension[i];
+        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != kExtension[i]) return false;
+    }
+    return true;
+}
+
+FileStamp stampOf(const struct stat& status) {
+    return {
+        static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        static_cast<std::int64_t>(status.st_ino)};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+CardFolder::CardFolder(const std::filesystem::path& folder) {
+    const std::string shown = inQuotes(folder.string());
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            throw SyncError("The folder " + shown +
+                            " does not exist.\nName the vdir folder that vdirsyncer syncs, or "
+                            "make it and run \"vdirsyncer sync\" first.");
+        }
+        throw SyncError::fromErrno("Looking at the folder " + shown, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw SyncError(shown +
+                        " is not a folder.\nName the vdir folder that vdirsyncer syncs (its "
+                        "\"path\" in the vdirsyncer configuration).");
+    }
+    std::error_code error;
+    path_ = std::filesystem::canonical(folder, error).string();
+    if (error) throw SyncError::fromErrno("Resolving the folder " + shown, error.value());
+    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor_ < 0) throw SyncError::fromErrno("Opening the folder " + shown, errno);
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        ::close(descriptor_);
+        if (lockError == EWOULDBLOCK) {
+            throw SyncError("Another sync is running on the folder " + shown +
+                            ".\nWait until it is done, then sync again.");
+        }
+        throw SyncError::fromErrno("Locking the folder " + shown, lockError);
+    }
+}
+
+CardFolder::~CardFolder() { ::close(descriptor_); }
+
+std::string CardFolder::pathOf(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
+
+std::vector<FolderEntry> CardFolder::list() {
+    const int copy = ::openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0) throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(copy), ::closedir);
+    if (!directory) {
+        const int openError = errno;
+        ::close(copy);
+        throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), openError);
+    }
+    std::vector<FolderEntry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(kLeftoverStart) && name.ends_with(kLeftoverEnd)) {
+            leftovers_.emplace_back(name);
+        }
+        if (!isCardFileName(name)) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(descriptor_, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        entries.push_back({std::string(name), stampOf(status)});
+    }
+    if (errno != 0) throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
+    return entries;
+}
+
+std::string CardFolder::read(const std::string& name) const {
+    const Descriptor file(::openat(descriptor_, name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+        }
+        if (count == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+FileStamp CardFolder::stamp(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(descriptor_, name.c_str(), &status, 0) != 0) {
+        throw SyncError::fromErrno("Looking at " + inQuotes(pathOf(name)), errno);
+    }
+    return stampOf(status);
+}
+
+std::string CardFolder::writeTemporary(std::string_view bytes, bool durable) const {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = std::string(kLeftoverStart) + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter++) + std::string(kLeftoverEnd);
+    const Descriptor file(
+        ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (file.get() < 0) {
+        throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_), errno);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int writeError = errno;
+            ::unlinkat(descriptor_, name.c_str(), 0);
+            throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_),
+                                       writeError);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    // The data must be on the disk before the rename puts the file in place,
+    // and long before the book records it as synced.
+    if (durable && ::fsync(file.get()) != 0) {
+        const int syncError = errno;
+        ::unlinkat(descriptor_, name.c_str(), 0);
+        throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_),
+                                   syncError);
+    }
+    return name;
+}
+
+void CardFolder::replace(const std::string& temporary, const std::string& name) const {
+    if (::renameat(descriptor_, temporary.c_str(), descriptor_, name.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlinkat(descriptor_, temporary.c_str(), 0);
+        throw SyncError::fromErrno("Replacing " + inQuotes(pathOf(name)), renameError);
+    }
+}
+
+bool CardFolder::place(const std::string& temporary, const std::string& name) const {
+    if (::renameat2(descriptor_, temporary.c_str(), descriptor_, name.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    const int renameError = errno;
+    ::unlinkat(descriptor_, temporary.c_str(), 0);
+    throw SyncError::fromErrno("Writing " + inQuotes(pathOf(name)), renameError);
+}
+
+void CardFolder::remove(const std::string& name) const {
+    if (::unlinkat(descriptor_, name.c_str(), 0) != 0 && errno != ENOENT) {
+        throw SyncError::fromErrno("Deleting " + inQuotes(pathOf(name)), errno);
+    }
+}
+
+void CardFolder::flush() const {
+    if (::fsync(descriptor_) != 0) {
+        throw SyncError::fromErrno("Writing the folder " + inQuotes(path_) + " to disk", errno);
+    }
+}
+
+void CardFolder::flushFileSystem() const {
+    if (::syncfs(descriptor_) != 0) {
+        throw SyncError::fromErrno(
+            "Writing the files of the folder " + inQuotes(path_) + " to disk", errno);
+    }
+}
+
+void CardFolder::removeLeftovers() {
+    for (const auto& name : leftovers_) remove(name);
+    leftovers_.clear();
+}
+
+std::string fileNameFor(std::string_view uid) {
+    std::string_view plain = uid;
+    if (plain.starts_with("urn:uuid:")) plain.remove_prefix(9);
+    const bool safe = !plain.empty() && plain.size() <= kLongestPlainUid && plain.front() != '.' &&
+                      plain.find_first_not_of(
+                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                          "0123456789._-") == std::string_view::npos;
+    if (safe) return std::string(plain) + std::string(kExtension);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hashText(uid)));
+    return "card-" + std::string(hex) + std::string(kExtension);
+}
+
+}  // namespace cardsync

@@ -1,0 +1,60 @@
+#include "sync/Merge.h"
+
+#include <string>
+
+namespace cardsync {
+
+Step decide(bool known, Side book, Side file) {
+    const bool inBook = book != Side::Absent;
+    const bool inFolder = file != Side::Absent;
+    if (!known) {
+        if (inBook && inFolder) return Step::Merge;
+        if (inBook) return Step::CopyToFolder;
+        return inFolder ? Step::CopyToBook : Step::Nothing;
+    }
+    if (!inBook && !inFolder) return Step::Forget;
+    if (!inBook) return file == Side::Unchanged ? Step::DeleteFile : Step::CopyToBook;
+    if (!inFolder) return book == Side::Unchanged ? Step::DeleteFromBook : Step::CopyToFolder;
+    if (book == Side::Unchanged && file == Side::Unchanged) return Step::Nothing;
+    return Step::Merge;
+}
+
+namespace {
+
+void appendLine(std::string& other, std::string_view line) {
+    if (!other.empty()) other += "\r\n";
+    other += line;
+}
+
+}  // namespace
+
+Merged mergeFields(const std::optional<FieldHashes>& base, const store::AddressRecord& book,
+                   const store::AddressRecord& file, std::string_view source) {
+    Merged merged{book, {}};
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        const std::string& ours = book.values[i];
+        const std::string& theirs = file.values[i];
+        if (ours == theirs) continue;
+        const bool oursChanged = base ? hashText(ours) != (*base)[i] : !ours.empty();
+        const bool theirsChanged = base ? hashText(theirs) != (*base)[i] : !theirs.empty();
+        if (!theirsChanged) continue;
+        if (!oursChanged) {
+            merged.values.values[i] = theirs;
+        } else {
+            merged.conflicts.push_back(static_cast<store::Field>(i));
+        }
+    }
+    // Conflict lines go after every field is settled, so that a conflict in
+    // Other itself keeps the book's Other and adds the folder's below it.
+    for (const auto field : merged.conflicts) {
+        std::string line(store::kColumnNames[store::index(field)]);
+        line += " from ";
+        line += source;
+        line += ": ";
+        line += file[field];
+        appendLine(merged.values[store::Field::Other], line);
+    }
+    return merged;
+}
+
+}  // namespace cardsync

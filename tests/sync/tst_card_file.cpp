@@ -1,0 +1,228 @@
+// Card files of a vdir: what a sync reads from them, and how it rewrites
+// them so that a phone's data survives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/ReadError.h"
+#include "sync/CardFile.h"
+#include "sync/CardFolder.h"
+
+namespace {
+
+using store::AddressRecord;
+using store::Field;
+
+// As a phone writes it: a photo, a mobile number, a labelled e-mail in a
+// group, properties Corvello has no field for, a note.
+const std::string kPhoneCard =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "PRODID:-//Phone//Contacts 1.0//EN\r\n"
+    "UID:phone-1\r\n"
+    "N:Mobile;Bob;;;\r\n"
+    "FN:Bob Mobile\r\n"
+    "TEL;TYPE=CELL;TYPE=pref:+44 7700 900123\r\n"
+    "item1.EMAIL;TYPE=INTERNET:bob@example.org\r\n"
+    "item1.X-ABLabel:_$!<Other>!$_\r\n"
+    "EMAIL;TYPE=WORK:bob@work.example\r\n"
+    "ORG:Example Ltd.;Sales\r\n"
+    "BDAY:1990-04-01\r\n"
+    "NOTE:likes tea\\, not coffee\r\n"
+    "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk\r\n"
+    " +M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\r\n"
+    "X-SOCIALPROFILE;TYPE=twitter:https://example.org/bob\r\n"
+    "END:VCARD\r\n";
+
+std::vector<std::string> physicalLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// The lines of `before` that are not in `after`, and the other way round.
+std::pair<std::vector<std::string>, std::vector<std::string>> difference(const std::string& before,
+                                                                         const std::string& after) {
+    auto gone = physicalLines(before);
+    auto added = physicalLines(after);
+    std::vector<std::string> onlyBefore, onlyAfter;
+    for (const auto& line : gone) {
+        if (std::find(added.begin(), added.end(), line) == added.end()) onlyBefore.push_back(line);
+    }
+    for (const auto& line : added) {
+        if (std::find(gone.begin(), gone.end(), line) == gone.end()) onlyAfter.push_back(line);
+    }
+    return {onlyBefore, onlyAfter};
+}
+
+TEST(CardFileTest, PhoneCardGivesItsFieldsAndKeepsTheRestOutOfOther) {
+    const auto file = cardsync::readCardFile(kPhoneCard);
+    EXPECT_EQ(file.uid, "phone-1");
+    EXPECT_EQ(file.fields[Field::Name], "Bob Mobile");
+    // The mobile number is the card's only number: it fills Home.
+    EXPECT_EQ(file.fields[Field::Home], "+44 7700 900123");
+    EXPECT_EQ(file.fields[Field::Work], "");
+    EXPECT_EQ(file.fields[Field::Email], "bob@example.org");
+    // Other is the note alone: ORG, BDAY, the second e-mail stay in the file.
+    EXPECT_EQ(file.fields[Field::Other], "likes tea, not coffee");
+}
+
+struct PatchCase {
+    const char* what;
+    Field field;
+    const char* value;
+    std::vector<std::string> removedLines;
+    std::vector<std::string> addedLines;
+};
+
+class PatchTest : public testing::TestWithParam<PatchCase> {};
+
+// Only the changed field's lines change; every other line, photo included,
+// stays byte for byte, and the file reads back as the new values.
+TEST_P(PatchTest, RewritesOnlyTheChangedFieldsLines) {
+    const auto& c = GetParam();
+    const auto file = cardsync::readCardFile(kPhoneCard);
+    AddressRecord values = file.fields;
+    values[c.field] = c.value;
+    const auto patched = cardsync::patchCardFile(file, values);
+    const auto [removed, added] = difference(kPhoneCard, patched);
+    EXPECT_EQ(removed, c.removedLines) << c.what << "\n" << patched;
+    EXPECT_EQ(added, c.addedLines) << c.what << "\n" << patched;
+    EXPECT_EQ(cardsync::readCardFile(patched).fields, values) << c.what;
+    EXPECT_TRUE(patched.ends_with("END:VCARD\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatchTest,
+                         testing::Values(PatchCase{"name: FN and N follow",
+                                                   Field::Name,
+                                                   "Robert Mobile",
+                                                   {"N:Mobile;Bob;;;", "FN:Bob Mobile"},
+                                                   {"N:Robert Mobile;;;;", "FN:Robert Mobile"}},
+                                         PatchCase{"mobile edited stays a mobile",
+                                                   Field::Home,
+                                                   "+44 7700 900999",
+                                                   {"TEL;TYPE=CELL;TYPE=pref:+44 7700 900123"},
+                                                   {"TEL;TYPE=CELL;TYPE=pref:+44 7700 900999"}},
+                                         PatchCase{"mobile cleared goes",
+                                                   Field::Home,
+                                                   "",
+                                                   {"TEL;TYPE=CELL;TYPE=pref:+44 7700 900123"},
+                                                   {}},
+                                         PatchCase{"grouped e-mail keeps its group",
+                                                   Field::Email,
+                                                   "bob@new.example",
+                                                   {"item1.EMAIL;TYPE=INTERNET:bob@example.org"},
+                                                   {"item1.EMAIL;TYPE=INTERNET:bob@new.example"}},
+                                         PatchCase{"note escaped as text",
+                                                   Field::Other,
+                                                   "tea; milk\r\nno sugar",
+                                                   {"NOTE:likes tea\\, not coffee"},
+                                                   {"NOTE:tea\\; milk\\nno sugar"}}),
+                         [](const testing::TestParamInfo<PatchCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST(CardFileTest, FieldWithoutLineGetsOneBeforeEnd) {
+    const auto file = cardsync::readCardFile(kPhoneCard);
+    AddressRecord values = file.fields;
+    values[Field::Fax] = "+44 20 7946 0999";
+    values[Field::Address] = "1 High Street\r\nLondon";
+    const auto patched = cardsync::patchCardFile(file, values);
+    const auto reread = cardsync::readCardFile(patched);
+    EXPECT_EQ(reread.fields, values);
+    // The mobile still fills Home; the new lines are all before END:VCARD.
+    EXPECT_TRUE(patched.starts_with(kPhoneCard.substr(0, kPhoneCard.size() - 11))) << patched;
+}
+
+TEST(CardFileTest, VersionFourCardGetsVersionFourLines) {
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dana\r\nTEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"
+        "END:VCARD\r\n";
+    const auto file = cardsync::readCardFile(card);
+    AddressRecord values = file.fields;
+    values[Field::Work] = "+1 555 0199";
+    values[Field::Address] = "1 Main St\r\nSpringfield";
+    const auto patched = cardsync::patchCardFile(file, values);
+    EXPECT_EQ(cardsync::readCardFile(patched).fields, values) << patched;
+    EXPECT_NE(patched.find("TEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"), std::string::npos);
+    EXPECT_EQ(patched.find("LABEL:"), std::string::npos) << "4.0 keeps the label in ADR";
+}
+
+TEST(CardFileTest, QuotedPrintableLineIsRewrittenAsPlainText) {
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ott;Anna\r\nFN:Anna Ott\r\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Gr=C3=BC=C3=9Fe=0D=0A=\r\nzweite Zeile\r\n"
+        "END:VCARD\r\n";
+    const auto file = cardsync::readCardFile(card);
+    EXPECT_EQ(file.fields[Field::Other], "Grüße\r\nzweite Zeile");
+    AddressRecord values = file.fields;
+    values[Field::Other] = "Grüße";
+    const auto patched = cardsync::patchCardFile(file, values);
+    EXPECT_NE(patched.find("NOTE:Grüße\r\n"), std::string::npos) << patched;
+    EXPECT_EQ(cardsync::readCardFile(patched).fields, values);
+}
+
+TEST(CardFileTest, NewFileReadsBackAsTheBooksValues) {
+    AddressRecord values;
+    values[Field::Name] = "Zoë, \"the\" Ünicode; \\ 🙂";
+    values[Field::Address] = "1 High Street\r\nLondon\r\nUnited Kingdom";
+    values[Field::Work] = "+44 20 7946 0001";
+    values[Field::Home] = "+44 20 7946 0002";
+    values[Field::Fax] = "+44 20 7946 0003";
+    values[Field::Email] = "zoe@example.org";
+    values[Field::Website] = "https://example.org/a,b;c";
+    values[Field::Other] = "line one\r\n\tline two: עברית\r\n" + std::string(5000, 'x');
+    const auto bytes = cardsync::newCardFile("urn:uuid:1234", values);
+    const auto file = cardsync::readCardFile(bytes);
+    EXPECT_EQ(file.fields, values);
+    EXPECT_EQ(file.uid, "urn:uuid:1234");
+}
+
+TEST(CardFileTest, FilesThatAreNotOneCardAreErrors) {
+    for (const std::string bytes : {"", "hello\r\n", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:No end\r\n",
+                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:"
+                                    "VCARD\r\nVERSION:3.0\r\nFN:B\r\n"
+                                    "END:VCARD\r\n"}) {
+        EXPECT_THROW(cardsync::readCardFile(bytes), exchange::ReadError) << bytes;
+    }
+}
+
+struct NameCase {
+    const char* uid;
+    const char* name;  // nullptr: a hash of the UID
+};
+
+class FileNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, SafeOnEveryFileSystem) {
+    const auto name = cardsync::fileNameFor(GetParam().uid);
+    if (GetParam().name) {
+        EXPECT_EQ(name, GetParam().name);
+    } else {
+        EXPECT_TRUE(name.starts_with("card-") && name.ends_with(".vcf") && name.size() == 25 &&
+                    name.find_first_not_of("0123456789abcdef", 5) == 21)
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNameTest,
+    testing::Values(
+        NameCase{"phone-1", "phone-1.vcf"},
+        NameCase{"urn:uuid:0f3c9a2e-1b2c-4d5e-8f90-123456789abc",
+                 "0f3c9a2e-1b2c-4d5e-8f90-123456789abc.vcf"},
+        NameCase{"A.b_C-9", "A.b_C-9.vcf"},
+        // Slashes, colons, a leading dot, spaces, long or empty
+        // UIDs: a hash.
+        NameCase{"../../etc/passwd", nullptr}, NameCase{".hidden", nullptr},
+        NameCase{"a:b", nullptr}, NameCase{"con aux", nullptr},
+        NameCase{"0123456789012345678901234567890123456789012345678901234567890123456789", nullptr},
+        NameCase{"", nullptr}));
+
+}  // namespace

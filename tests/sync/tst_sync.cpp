@@ -1,0 +1,191 @@
+// A book and a vdir synced twice, with changes on either side in between:
+// deletions, edits against deletions, and a sync with nothing to do.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "sync/SyncError.h"
+#include "sync/Synchronizer.h"
+#include "tests/support/TempFolder.h"
+#include "tools/MakeAddressBook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pair {
+public:
+    Pair() : book_(folder_.path() / "book.mdb"), vdir_(folder_.path() / "contacts") {
+        fs::create_directory(vdir_);
+        tools::makeAddressBook(book_, 0);
+        sql("INSERT INTO Address (UID, Name, Work) VALUES ('ann', 'Ann', '1'), ('bob', 'Bob', "
+            "'2')");
+    }
+
+    const fs::path& book() const { return book_; }
+    const fs::path& vdir() const { return vdir_; }
+    cardsync::Summary sync() { return cardsync::syncBook(book_, vdir_); }
+
+    void sql(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(book_.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int code = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(code, SQLITE_OK) << message;
+    }
+
+    // Name -> Work of every card in the book.
+    std::map<std::string, std::string> cards() {
+        sqlite3* db = nullptr;
+        sqlite3_open(book_.c_str(), &db);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Name, coalesce(Work, '') FROM Address", -1, &select,
+                           nullptr);
+        std::map<std::string, std::string> cards;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            cards[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        return cards;
+    }
+
+    fs::path file(const std::string& uid) const { return vdir_ / (uid + ".vcf"); }
+    std::string read(const std::string& uid) const {
+        std::ifstream in(file(uid), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Edits a card file as vdirsyncer would: a new file renamed over it.
+    void write(const std::string& uid, const std::string& text) const {
+        const fs::path temporary = vdir_ / ".edit.tmp";
+        std::ofstream(temporary, std::ios::binary) << text;
+        fs::rename(temporary, file(uid));
+    }
+    void replaceInFile(const std::string& uid, const std::string& from, const std::string& to) {
+        std::string text = read(uid);
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text;
+        write(uid, text.replace(at, from.size(), to));
+    }
+
+private:
+    testsupport::TempFolder folder_;
+    fs::path book_;
+    fs::path vdir_;
+};
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(Pair&)> change;
+    std::map<std::string, std::string> expectedCards;
+    bool annFileExists;
+};
+
+class SyncChangesTest : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(SyncChangesTest, SecondSyncCarriesTheChangeOver) {
+    const auto& c = GetParam();
+    Pair pair;
+    pair.sync();
+    ASSERT_TRUE(fs::exists(pair.file("ann")));
+    c.change(pair);
+    const auto summary = pair.sync();
+    EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
+    EXPECT_EQ(pair.cards(), c.expectedCards) << c.what;
+    EXPECT_EQ(fs::exists(pair.file("ann")), c.annFileExists) << c.what;
+    // A third sync finds both sides in step.
+    const auto again = pair.sync();
+    EXPECT_EQ(again.book.added + again.book.changed + again.book.deleted + again.folder.added +
+                  again.folder.changed + again.folder.deleted,
+              0)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyncChangesTest,
+    testing::Values(ChangeCase{"deleted in the book, unchanged file: deleted on both",
+                               [](Pair& p) { p.sql("DELETE FROM Address WHERE UID = 'ann'"); },
+                               {{"Bob", "2"}},
+                               false},
+                    ChangeCase{"file deleted, unchanged card: deleted on both",
+                               [](Pair& p) { fs::remove(p.file("ann")); },
+                               {{"Bob", "2"}},
+                               false},
+                    ChangeCase{"deleted in the book, edited in the file: the card comes back",
+                               [](Pair& p) {
+                                   p.sql("DELETE FROM Address WHERE UID = 'ann'");
+                                   p.replaceInFile("ann", ":1\r\n", ":11\r\n");
+                               },
+                               {{"Ann", "11"}, {"Bob", "2"}},
+                               true},
+                    ChangeCase{"file deleted, card edited in the book: the file comes back",
+                               [](Pair& p) {
+                                   fs::remove(p.file("ann"));
+                                   p.sql("UPDATE Address SET Work = '12' WHERE UID = 'ann'");
+                               },
+                               {{"Ann", "12"}, {"Bob", "2"}},
+                               true},
+                    ChangeCase{"a file rewritten with the same content changes nothing",
+                               [](Pair& p) { p.write("ann", p.read("ann")); },
+                               {{"Ann", "1"}, {"Bob", "2"}},
+                               true},
+                    ChangeCase{"a new file without a UID comes in under its file name",
+                               [](Pair& p) {
+                                   p.write("carl",
+                                           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Carl\r\n"
+                                           "TEL;TYPE=work:3\r\nEND:VCARD\r\n");
+                               },
+                               {{"Ann", "1"}, {"Bob", "2"}, {"Carl", "3"}},
+                               true},
+                    ChangeCase{"a temporary file left by a killed sync is removed",
+                               [](Pair& p) {
+                                   std::ofstream(p.vdir() / ".corvello-sync-1-0.tmp")
+                                       << "BEGIN:VCARD\r\n";
+                               },
+                               {{"Ann", "1"}, {"Bob", "2"}},
+                               true}),
+    [](const testing::TestParamInfo<ChangeCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+TEST(SyncTest, NothingChangedReadsAndWritesNothing) {
+    Pair pair;
+    pair.sync();
+    // Stamps of files written in the last two seconds are not trusted; a
+    // sync after that settles them.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+    for (const auto& entry : fs::directory_iterator(pair.vdir())) {
+        fs::last_write_time(entry.path(), old);
+    }
+    pair.sync();
+    const auto bookTime = fs::last_write_time(pair.book());
+    // The same stamp over garbage (same size, same inode, time put back):
+    // a sync that read the file would name it as unreadable.
+    const std::string text = pair.read("ann");
+    std::fstream(pair.file("ann"), std::ios::in | std::ios::out | std::ios::binary)
+        << std::string(text.size(), 'x');
+    fs::last_write_time(pair.file("ann"), old);
+    const auto summary = pair.sync();
+    EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
+    EXPECT_EQ(summary.book.changed + summary.book.deleted, 0);
+    EXPECT_EQ(fs::last_write_time(pair.book()), bookTime);
+}
+
+TEST(SyncTest, FolderThatIsMissingOrAFileIsRefused) {
+    Pair pair;
+    EXPECT_THROW(cardsync::syncBook(pair.book(), pair.vdir() / "missing"), cardsync::SyncError);
+    EXPECT_THROW(cardsync::syncBook(pair.book(), pair.book()), cardsync::SyncError);
+    EXPECT_THROW(cardsync::syncBook(pair.vdir() / "no-book.mdb", pair.vdir()), cardsync::SyncError);
+}
+
+}  // namespace
