@@ -65,10 +65,12 @@ void Form1::reportOpenState() {
     } else if (datAddress.source().isOpen() && datAddress.source().readOnly()) {
         QMessageBox::information(
             this, windowTitle(),
-            tr("The address book \"%1\" is read-only: you can look through the cards, but "
-               "changes cannot be saved.\nTo change cards, make the file and its folder "
-               "writable, then start the program again.")
-                .arg(QString::fromStdString(datAddress.source().file())));
+            tr("The address book \"%1\" is read-only: %2. You can look through the cards, "
+               "but changes cannot be saved.\nTo change cards, make the file and its folder "
+               "writable, or give the table's eight columns the type TEXT, then start the "
+               "program again.")
+                .arg(QString::fromStdString(datAddress.source().file()),
+                     QString::fromStdString(datAddress.source().readOnlyReason())));
     }
 }
 

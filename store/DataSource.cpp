@@ -111,7 +111,8 @@ void DataSource::open(const std::filesystem::path& file, Options options) {
         }
         std::optional<Recordset::WriteBlock> writeBlock;
         if (connection_->readOnly()) {
-            writeBlock = Recordset::WriteBlock{Kind::ReadOnly, "the address book is read-only"};
+            writeBlock =
+                Recordset::WriteBlock{Kind::ReadOnly, "the file or its folder cannot be written"};
         } else if (!check.layout.readOnlyReason.empty()) {
             writeBlock = Recordset::WriteBlock{Kind::ReadOnly, check.layout.readOnlyReason};
         }

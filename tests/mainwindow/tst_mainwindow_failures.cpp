@@ -7,6 +7,7 @@
 
 #include "tests/mainwindow/BookFolder.h"
 #include "tests/mainwindow/MainWindow.h"
+#include "tests/support/Books.h"
 #include "tests/support/Cards.h"
 #include "tests/support/MessageBoxes.h"
 
@@ -34,6 +35,7 @@ private slots:
     void unusableBook();
     void workingFolderRemoved();
     void readOnlyBook();
+    void numberColumnOpensReadOnly();
     void saveFailsDuringNext();
     void saveFailsWhileClosing_data();
     void saveFailsWhileClosing();
@@ -154,6 +156,28 @@ void TestFailures::readOnlyBook() {
 
     QCOMPARE(boxes_->seen().size(), toldBeforeExit);
     QCOMPARE(contents(book), before);
+}
+
+// A column declared as a number would turn typed "007" into 7: the book
+// opens read-only and the message says which column is why.
+void TestFailures::numberColumnOpensReadOnly() {
+    testsupport::makeDatabase(
+        folder_->book().toStdString(),
+        R"(CREATE TABLE "Address" ("Name" TEXT, "Address" TEXT, "Work" TEXT, "Home" INTEGER,)"
+        R"( "Fax" TEXT, "Email" TEXT, "Website" TEXT, "Other" TEXT);)"
+        R"(INSERT INTO "Address" ("Name", "Home") VALUES ('Bond', '020 7946 0000'))");
+    const QByteArray before = contents(folder_->book());
+
+    MainWindow window;
+    QTRY_COMPARE(boxes_->seen().size(), 1);
+    const QString told = boxes_->seen().first().text;
+    QVERIFY2(told.contains("read-only") && told.contains("\"Home\"") && told.contains("INTEGER"),
+             qPrintable(told));
+    QCOMPARE(window.shown("txtHomePhone"), "020 7946 0000");
+    QVERIFY(window.fieldReadOnly("txtHomePhone"));
+    window.click("cmdExit");
+    QTRY_VERIFY(window.gone());
+    QCOMPARE(contents(folder_->book()), before);
 }
 
 // Another program holds the book locked: the move fails after the busy
