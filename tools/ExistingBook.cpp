@@ -5,9 +5,9 @@
 #include <chrono>
 #include <system_error>
 
-#include "store/TableLayout.h"
 #include "store/CardIdentity.h"
 #include "store/SearchIndex.h"
+#include "store/TableLayout.h"
 
 namespace tools {
 namespace {
@@ -55,6 +55,7 @@ ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation 
                                  : StoreError::Kind::TableMissing,
                              path_, check.detail);
         }
+        cannotTakeText_ = check.layout.readOnlyReason;
         writable_ = !connection_->readOnly();
         bringUpToDate(use);
     } catch (const sqlite::Failure& failure) {
@@ -84,6 +85,9 @@ void ExistingBook::bringUpToDate(Use use) {
             if (!cannotWrite(failure.code)) throw;
             writable_ = false;
         }
+    }
+    if (use == Use::Write && !cannotTakeText_.empty()) {
+        throw StoreError(operation_, StoreError::Kind::ReadOnly, path_, cannotTakeText_);
     }
     if (use == Use::Write && !writable_) {
         throw StoreError(operation_, StoreError::Kind::ReadOnly, path_,

@@ -45,6 +45,9 @@ private:
     std::string path_;
     store::StoreError::Operation operation_;
     std::unique_ptr<sqlite::Connection> connection_;
+    // Why the table would not keep text as written (a column's declared
+    // type); empty when it would.
+    std::string cannotTakeText_;
     bool writable_ = false;
     bool hasIdentity_ = false;
     bool searchIndexReady_ = false;

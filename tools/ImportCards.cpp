@@ -86,10 +86,11 @@ private:
 
     void insert(sqlite::Statement& statement, const store::AddressRecord& record,
                 const std::string& uid) {
+        // The texts outlive the statement's run.
         for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            statement.bind(static_cast<int>(i) + 1, record.values[i]);
+            statement.bindUncopied(static_cast<int>(i) + 1, record.values[i]);
         }
-        if (!uid.empty()) statement.bind(static_cast<int>(store::kFieldCount) + 1, uid);
+        if (!uid.empty()) statement.bindUncopied(static_cast<int>(store::kFieldCount) + 1, uid);
         statement.execute();
     }
 

@@ -231,6 +231,19 @@ TEST_F(CommandTest, AnAccessBookGoesIntoAnExistingBookToo) {
     EXPECT_EQ(rows[2][Field::Name], "Ada Example");
 }
 
+TEST_F(CommandTest, ImportRefusesABookThatWouldTurnTextIntoNumbers) {
+    testsupport::makeDatabase(at("typed.mdb"),
+                              "CREATE TABLE Address (Name TEXT, Address TEXT, Work INTEGER, "
+                              "Home TEXT, Fax TEXT, Email TEXT, Website TEXT, Other TEXT)");
+    writeFile(at("one.vcf"),
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bond\r\n"
+              "TEL;TYPE=WORK:007\r\nEND:VCARD\r\n");
+    const auto ran = run({"import", "one.vcf", "typed.mdb"});
+    EXPECT_EQ(ran.exitStatus, 1);
+    EXPECT_NE(ran.err.find("\"Work\" is declared INTEGER"), std::string::npos) << ran.err;
+    EXPECT_EQ(SqlFile(at("typed.mdb")).rows().size(), 0u);
+}
+
 TEST_F(CommandTest, ABrokenCardInTheMiddleChangesNothing) {
     writeFile(at("broken.vcf"),
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nEND:VCARD\r\n"
