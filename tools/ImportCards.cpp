@@ -18,6 +18,7 @@
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
+#include "tools/CardsAhead.h"
 #include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/MakeAddressBook.h"
@@ -202,10 +203,6 @@ void importInto(const sqlite::Connection& connection, const NextCard& next, Impo
     while (next(card)) writer.write(card, counts);
 }
 
-NextCard from(SourceCards& source) {
-    return [&source](exchange::Card& card) { return source.next(card); };
-}
-
 // Cards of a new book that share a UID came from a file that held the same
 // card more than once. As an existing book would have it, the first is the
 // card, in its place, and each later one updates it.
@@ -265,10 +262,10 @@ void mergeRepeatedUids(const sqlite::Connection& connection, ImportedCards& coun
 
 // A new book takes the cards without its UID index, which is made once at
 // the end.
-void importIntoEmpty(const sqlite::Connection& connection, SourceCards& source,
+void importIntoEmpty(const sqlite::Connection& connection, const NextCard& next,
                      ImportedCards& counts) {
     store::dropUidIndex(connection);
-    importInto(connection, from(source), counts);
+    importInto(connection, next, counts);
     try {
         store::addUidIndex(connection);
     } catch (const sqlite::Failure& failure) {
@@ -278,7 +275,7 @@ void importIntoEmpty(const sqlite::Connection& connection, SourceCards& source,
     }
 }
 
-ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
+ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
     ImportedCards counts;
     counts.madeBook = true;
     counts.book = newBookPath(file);
@@ -296,7 +293,7 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
         sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
         sqlite::Transaction::Statements statements(connection);
         sqlite::Transaction transaction(statements);
-        importIntoEmpty(connection, source, counts);
+        importIntoEmpty(connection, next, counts);
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw BookError::fromSqlite(counts.book, failure.code, failure.message);
@@ -350,9 +347,12 @@ exchange::SourceKind sourceKind(const fs::path& source) {
 
 ImportedCards importCards(const fs::path& source, const fs::path& book, Progress* progress) {
     SourceCards cards(source, sourceKind(source), progress);
+    // The file is read on a thread of its own while the book is written.
+    CardsAhead ahead([&cards](exchange::Card& card) { return cards.next(card); });
+    const NextCard next = [&ahead](exchange::Card& card) { return ahead.next(card); };
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, from(cards));
-    return importIntoNewBook(book, cards);
+    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, next);
+    return importIntoNewBook(book, next);
 }
 
 }  // namespace tools
