@@ -2,14 +2,27 @@
 
 namespace exchange {
 
-store::AddressRecord Card::recordWithExtras() const {
-    store::AddressRecord record = fields;
+namespace {
+
+void appendExtras(store::AddressRecord& record, const std::vector<std::string>& extras) {
     std::string& other = record[store::Field::Other];
     for (const std::string& extra : extras) {
         if (!other.empty()) other += "\r\n";
         other += extra;
     }
+}
+
+}  // namespace
+
+store::AddressRecord Card::recordWithExtras() const& {
+    store::AddressRecord record = fields;
+    appendExtras(record, extras);
     return record;
+}
+
+store::AddressRecord Card::recordWithExtras() && {
+    appendExtras(fields, extras);
+    return std::move(fields);
 }
 
 }  // namespace exchange

@@ -173,7 +173,15 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
     line.group =
         dot == std::string_view::npos ? std::string() : std::string(fullName.substr(0, dot));
     line.name = text::upper(name);
-    line.parameters.clear();
+    // The line's parameters are overwritten in place, so that their vectors
+    // keep their memory from line to line.
+    std::size_t count = 0;
+    const auto nextParameter = [&]() -> Parameter& {
+        if (count == line.parameters.size()) line.parameters.emplace_back();
+        Parameter& parameter = line.parameters[count++];
+        parameter.values.clear();
+        return parameter;
+    };
     Parsed parsed;
     while (pos < text.size() && text[pos] == ';') {
         ++pos;
@@ -181,8 +189,10 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
         while (end < text.size() && text[end] != '=' && text[end] != ';' && text[end] != ':') ++end;
         const std::string paramName = text::upper(text::trim(text.substr(pos, end - pos)));
         pos = end;
-        Parameter parameter;
-        if (pos < text.size() && text[pos] == '=') {
+        const bool bare = pos == text.size() || text[pos] != '=';
+        if (bare && paramName.empty()) continue;
+        Parameter& parameter = nextParameter();
+        if (!bare) {
             ++pos;
             while (true) {
                 std::string_view value;
@@ -213,7 +223,6 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
             }
             parameter.name = paramName;
         } else {
-            if (paramName.empty()) continue;
             // 2.1 names a type or an encoding without "TYPE=" or "ENCODING=".
             const bool encoding = paramName == "QUOTED-PRINTABLE" || paramName == "BASE64" ||
                                   paramName == "8BIT" || paramName == "7BIT";
@@ -223,8 +232,8 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
         if (parameter.name == "ENCODING" && !parameter.values.empty() &&
             text::upper(parameter.values.front()) == "QUOTED-PRINTABLE")
             parsed.quotedPrintable = true;
-        line.parameters.push_back(std::move(parameter));
     }
+    line.parameters.resize(count);
     if (pos >= text.size() || text[pos] != ':')
         throw ReadError(
             line.lineNumber, 0,
@@ -272,26 +281,30 @@ bool VCardLexer::peek() {
     return true;
 }
 
-void VCardLexer::take(std::string& raw, std::size_t skip) {
+void VCardLexer::take(std::string* raw, std::size_t skip) {
     text_.append(pending_.substr(skip));
-    raw.append(pending_);
-    raw.append(pendingEnd_);
+    if (raw) {
+        raw->append(pending_);
+        raw->append(pendingEnd_);
+    }
     havePending_ = false;
     ++lineNumber_;
 }
 
-bool VCardLexer::next(ContentLine& line) {
+bool VCardLexer::next(ContentLine& line, Raw raw) {
+    std::string* const rawText = raw == Raw::Keep ? &line.raw : nullptr;
+    line.raw.clear();
     do {
         if (!peek()) return false;
         text_.clear();
         line.raw.clear();
-        take(line.raw);
+        take(rawText);
     } while (text::trim(text_).empty());
     line.lineNumber = lineNumber_;
 
     // Folded lines continue with a space or a tab, which unfolding removes.
     while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t'))
-        take(line.raw, 1);
+        take(rawText, 1);
     const Parsed parsed = parseHead(text_, line);
     if (parsed.quotedPrintable) {
         // A quoted-printable value continues after a soft line break: "=" at
@@ -299,7 +312,7 @@ bool VCardLexer::next(ContentLine& line) {
         while (text_.size() > parsed.valueStart && text_.back() == '=' && peek() &&
                !text::trim(pending_).empty()) {
             text_.pop_back();
-            take(line.raw);
+            take(rawText);
         }
     }
     const std::string_view value = std::string_view(text_).substr(parsed.valueStart);

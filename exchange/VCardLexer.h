@@ -50,18 +50,22 @@ class VCardLexer {
 public:
     explicit VCardLexer(std::istream& in);
 
+    // Whether next() fills ContentLine::raw; a reader that only maps the
+    // lines to cards leaves it empty and saves copying every line.
+    enum class Raw { Keep, Skip };
+
     // Reads the next content line into `line`; false at the end of the
     // stream. Throws ReadError (card 0; the reader adds the card number) on a
     // line with no name or no colon, or a CHARSET that cannot be converted.
-    bool next(ContentLine& line);
+    bool next(ContentLine& line, Raw raw = Raw::Keep);
 
 private:
     // Reads the next physical line into pending_ (its text) and pendingEnd_
     // (its line end); false at the end of the stream.
     bool peek();
     // Appends the pending line to text_ (without its first `skip` octets)
-    // and, whole, to `raw`.
-    void take(std::string& raw, std::size_t skip = 0);
+    // and, whole, to `raw` unless it is null.
+    void take(std::string* raw, std::size_t skip = 0);
 
     std::istream& in_;
     std::size_t lineNumber_ = 0;  // physical lines taken so far

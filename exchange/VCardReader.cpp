@@ -351,6 +351,10 @@ Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources) {
 VCardReader::VCardReader(std::istream& in) : lexer_(in) {}
 
 bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
+    return readLines(lines, VCardLexer::Raw::Keep);
+}
+
+bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw) {
     // The lines of the previous card are overwritten in place, so that their
     // strings keep their memory from card to card.
     std::size_t count = 0;
@@ -359,7 +363,7 @@ bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
         while (true) {
             if (count == lines.size()) lines.emplace_back();
             ContentLine& line = lines[count];
-            if (!lexer_.next(line)) break;
+            if (!lexer_.next(line, raw)) break;
             const bool begin = std::string_view(line.name) == "BEGIN" &&
                                text::equalsIgnoreCase(line.value, "VCARD");
             const bool end =
@@ -395,7 +399,8 @@ bool VCardReader::nextLines(std::vector<ContentLine>& lines) {
 }
 
 bool VCardReader::next(Card& card) {
-    if (!nextLines(lines_)) return false;
+    // Mapping needs no line's original bytes.
+    if (!readLines(lines_, VCardLexer::Raw::Skip)) return false;
     card = mapCard(lines_);
     return true;
 }

@@ -61,6 +61,8 @@ public:
     std::size_t cardNumber() const { return cardNumber_; }
 
 private:
+    bool readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw);
+
     VCardLexer lexer_;
     std::size_t cardNumber_ = 0;
     std::vector<ContentLine> lines_;
