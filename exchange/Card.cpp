@@ -14,15 +14,15 @@ void appendExtras(store::AddressRecord& record, const std::vector<std::string>& 
 
 }  // namespace
 
-store::AddressRecord Card::recordWithExtras() const& {
+store::AddressRecord Card::recordWithExtras() const {
     store::AddressRecord record = fields;
     appendExtras(record, extras);
     return record;
 }
 
-store::AddressRecord Card::recordWithExtras() && {
+void Card::mergeExtras() {
     appendExtras(fields, extras);
-    return std::move(fields);
+    extras.clear();
 }
 
 }  // namespace exchange

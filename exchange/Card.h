@@ -23,9 +23,10 @@ struct Card {
 
     // `fields` with the extras appended to Other, one per line (CR LF),
     // after the note if there is one: what an import stores.
-    store::AddressRecord recordWithExtras() const&;
-    // The same, taking the card's fields rather than copying them.
-    store::AddressRecord recordWithExtras() &&;
+    store::AddressRecord recordWithExtras() const;
+    // Makes `fields` what recordWithExtras() gives, in place, and empties
+    // `extras`.
+    void mergeExtras();
 };
 
 }  // namespace exchange

@@ -25,19 +25,19 @@ CardsAhead::~CardsAhead() {
 
 void CardsAhead::read() {
     Batch batch;
+    std::size_t count = 0;
     try {
         bool more = true;
         while (more) {
-            batch.reserve(kBatchSize);
-            exchange::Card card;
-            while (batch.size() < kBatchSize && (more = source_(card))) {
-                batch.push_back(std::move(card));
-            }
+            batch = emptyBatch();
+            count = 0;
+            while (count < kBatchSize && (more = source_(batch[count]))) ++count;
+            batch.resize(count);
             if (!put(std::move(batch))) return;
-            batch = Batch();
         }
     } catch (...) {
         // The cards read before the failure go first, as they would have.
+        batch.resize(count);
         if (!put(std::move(batch))) return;
         const std::lock_guard lock(mutex_);
         error_ = std::current_exception();
@@ -47,6 +47,19 @@ void CardsAhead::read() {
         finished_ = true;
     }
     changed_.notify_all();
+}
+
+CardsAhead::Batch CardsAhead::emptyBatch() {
+    Batch batch;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spent_.empty()) {
+            batch = std::move(spent_.back());
+            spent_.pop_back();
+        }
+    }
+    batch.resize(kBatchSize);
+    return batch;
 }
 
 bool CardsAhead::put(Batch&& batch) {
@@ -62,6 +75,11 @@ bool CardsAhead::put(Batch&& batch) {
 bool CardsAhead::next(exchange::Card& card) {
     if (taken_ == taking_.size()) {
         std::unique_lock lock(mutex_);
+        if (!taking_.empty()) {
+            spent_.push_back(std::move(taking_));
+            taking_.clear();
+            taken_ = 0;
+        }
         changed_.wait(lock, [this] { return finished_ || !ready_.empty(); });
         if (ready_.empty()) {
             if (error_) std::rethrow_exception(error_);
@@ -73,7 +91,7 @@ bool CardsAhead::next(exchange::Card& card) {
         lock.unlock();
         changed_.notify_all();
     }
-    card = std::move(taking_[taken_++]);
+    std::swap(card, taking_[taken_++]);
     return true;
 }
 

@@ -20,6 +20,10 @@ namespace tools {
 // read before it have been taken: to the caller it is as if next() had called
 // `source` itself. `source` must outlive this object and be callable from
 // another thread; the destructor stops the reading and waits for it.
+//
+// The cards go round: next() swaps the caller's card for the one read, and
+// the reading thread fills the caller's old cards again, so that the memory
+// of their texts is made and freed on that thread alone.
 class CardsAhead {
 public:
     explicit CardsAhead(NextCard source);
@@ -35,6 +39,8 @@ private:
     using Batch = std::vector<exchange::Card>;
 
     void read();
+    // A taken batch to fill again, or a new one.
+    Batch emptyBatch();
     // Hands `batch` to the caller's side; false once the reading is to stop.
     bool put(Batch&& batch);
 
@@ -42,6 +48,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch> ready_;   // guarded by mutex_
+    std::vector<Batch> spent_;  // guarded by mutex_: batches the caller has taken
     bool finished_ = false;     // guarded by mutex_: `source` said no more, or threw
     bool stopping_ = false;     // guarded by mutex_: the caller needs no more cards
     std::exception_ptr error_;  // guarded by mutex_: what `source` threw

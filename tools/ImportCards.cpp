@@ -55,8 +55,10 @@ public:
                                 store::quoted(store::kTableName) + " WHERE " +
                                 store::quoted(store::kUidColumn) + " = ?1") {}
 
-    void write(exchange::Card&& card, ImportedCards& counts) {
-        const store::AddressRecord record = std::move(card).recordWithExtras();
+    // Merges the card's extras into its fields: what the book stores.
+    void write(exchange::Card& card, ImportedCards& counts) {
+        card.mergeExtras();
+        const store::AddressRecord& record = card.fields;
         counts.binaryValuesLeftOut += static_cast<std::size_t>(card.binaryValuesLeftOut);
         if (card.uid.empty()) {
             insert(insertWithoutUid_, record, card.uid);
@@ -200,7 +202,7 @@ private:
 void importInto(const sqlite::Connection& connection, const NextCard& next, ImportedCards& counts) {
     CardWriter writer(connection);
     exchange::Card card;
-    while (next(card)) writer.write(std::move(card), counts);
+    while (next(card)) writer.write(card, counts);
 }
 
 // Cards of a new book that share a UID came from a file that held the same
