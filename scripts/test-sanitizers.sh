@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything again in build-asan/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer (without the benchmarks, which are not tests),
-# then runs every test there, the replay of the fuzz corpus included. Any sanitizer report fails the test that caused it.
+# then runs every test there, the replay of the fuzz corpus included. Any
+# sanitizer report fails the test that caused it.
 set -eu
 cd "$(dirname "$0")/.."
 # -O1 with line tables only: quicker to build than the usual -O2 -g, and
