@@ -8,12 +8,12 @@
 
 #include "store/CardIdentity.h"
 #include "store/CardSearch.h"
+#include "store/ExistingBook.h"
 #include "store/SearchIndex.h"
 #include "store/TextFold.h"
 #include "tests/store/Unprivileged.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
-#include "tools/ExistingBook.h"
 #include "tools/MakeAddressBook.h"
 
 namespace {
@@ -52,7 +52,7 @@ protected:
 
     // What a query does first: open the book and bring the index up to date.
     void prepare() {
-        tools::ExistingBook(book_, tools::ExistingBook::Use::Query,
+        store::ExistingBook(book_, store::ExistingBook::Use::Query,
                             store::StoreError::Operation::Read);
     }
 
@@ -102,7 +102,7 @@ TEST_F(SearchIndexTest, ABookThatCannotBeWrittenIsSearchedByScanningWhileChanges
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(book_, fs::perms::owner_read | fs::perms::others_read);
     const auto report = storetest::runUnprivileged([&]() -> std::string {
-        const tools::ExistingBook book(book_, tools::ExistingBook::Use::Query,
+        const store::ExistingBook book(book_, store::ExistingBook::Use::Query,
                                        store::StoreError::Operation::Read);
         if (book.writable()) return "the book is writable";
         if (book.searchIndexReady()) return "an index that misses a change is used";
