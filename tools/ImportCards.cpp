@@ -16,9 +16,9 @@
 #include "exchange/VCardReader.h"
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
+#include "store/ExistingBook.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
-#include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/MakeAddressBook.h"
 #include "tools/Progress.h"
@@ -308,7 +308,8 @@ ImportedCards importIntoNewBook(const fs::path& file, SourceCards& source) {
 }  // namespace
 
 ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
-    const ExistingBook book(file, ExistingBook::Use::Write, store::StoreError::Operation::Add);
+    const store::ExistingBook book(file, store::ExistingBook::Use::Write,
+                                   store::StoreError::Operation::Add);
     ImportedCards counts;
     counts.book = book.path();
     try {
