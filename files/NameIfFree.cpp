@@ -16,6 +16,15 @@ namespace fs = std::filesystem;
     throw fs::filesystem_error(doing, file, name, std::error_code(error, std::generic_category()));
 }
 
+// Calls `sync` on a descriptor of `folder`; the failure, if any.
+std::error_code onFolder(const fs::path& folder, int (*sync)(int)) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return {errno, std::generic_category()};
+    const int failed = sync(descriptor) != 0 ? errno : 0;
+    ::close(descriptor);
+    return {failed, std::generic_category()};
+}
+
 bool noHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 }  // namespace
@@ -46,11 +55,8 @@ bool moveIfFree(const fs::path& file, const fs::path& name) {
     return false;
 }
 
-void syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
+std::error_code syncFolder(const fs::path& folder) { return onFolder(folder, ::fsync); }
+
+std::error_code syncFileSystem(const fs::path& folder) { return onFolder(folder, ::syncfs); }
 
 }  // namespace files

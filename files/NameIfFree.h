@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 // Giving files their names without ever replacing another file.
 namespace files {
@@ -25,8 +26,15 @@ NewName addName(const std::filesystem::path& file, const std::filesystem::path& 
 bool moveIfFree(const std::filesystem::path& file, const std::filesystem::path& name);
 
 // Writes `folder`'s list of names through to the disk, so that new names
-// survive a crash. Some file systems cannot sync a folder; the names are
-// in place either way, so failures are ignored.
-void syncFolder(const std::filesystem::path& folder);
+// survive a crash. Returns the failure, if any. Some file systems cannot sync
+// a folder and the names are in place either way, so a caller that only
+// hopes for durability may ignore it; one that records the names as durable
+// must not.
+std::error_code syncFolder(const std::filesystem::path& folder);
+
+// Writes every file on the file system that holds `folder` through to the
+// disk: one call where thousands of new files would each take an fsync.
+// Returns the failure, if any.
+std::error_code syncFileSystem(const std::filesystem::path& folder);
 
 }  // namespace files

@@ -36,6 +36,7 @@ void Finder::start(const std::string& file, const QString& text, std::int64_t fr
             return;
         }
     }
+    search_->arm();
     worker_ = std::thread([this, needle = text.toStdString(), from, direction] {
         std::optional<store::CardSearch::Result> result;
         std::optional<sqlite::Failure> failure;

@@ -36,13 +36,15 @@ CardSearch::CardSearch(const std::string& file, const std::string& vfs,
     sqlite::Statement(connection_, "PRAGMA mmap_size = 1073741824").execute();
 }
 
+void CardSearch::arm() { stopped_ = false; }
+
 void CardSearch::stop() {
     stopped_ = true;
     sqlite3_interrupt(connection_.handle());
 }
 
 CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Direction direction) {
-    stopped_ = false;
+    if (stopped_) return {Result::Outcome::Stopped, 0};
     const std::string needle = fold(text);
     const bool forward = direction == Direction::Forward;
     // First the cards beyond `from`, then from the other end up to `from` itself.

@@ -19,7 +19,9 @@ namespace store {
 // search sees the book as it is on the disk when it starts: a card being
 // edited in the window must be saved before the search if it is to count.
 //
-// One thread calls find(); any thread may call stop() meanwhile.
+// A search request is armed by arm(), then run by find() on one thread; any
+// thread may call stop() in between or meanwhile, and the request ends
+// Stopped however early the stop came.
 class CardSearch {
 public:
     enum class Direction { Forward, Backward };
@@ -45,13 +47,19 @@ public:
     // itself, so every card is looked at once and the current card last.
     // `from` need not exist (a card deleted meanwhile, or 0 to start before
     // the first card). An empty `text` is found in the first card looked at.
-    // Returns Stopped when stop() was called since this find() began.
+    // Returns Stopped at once, or as soon as it notices, when stop() was
+    // called since the last arm().
     // Throws sqlite::Failure (e.g. the table is missing, or the file is
     // locked for longer than the busy timeout).
     Result find(std::string_view text, std::int64_t from, Direction direction);
 
-    // Makes a running find() return Stopped as soon as possible; a no-op
-    // when none runs. Safe to call from any thread.
+    // Begins a new search request: clears a stop() meant for an earlier one.
+    // Called before the request is handed to the thread that runs find(), so
+    // a stop() that comes before find() begins is kept.
+    void arm();
+
+    // Makes the armed search return Stopped: at once if find() has not begun
+    // yet, as soon as possible if it runs. Safe to call from any thread.
     void stop();
 
 private:

@@ -113,6 +113,7 @@ StoreError::Kind StoreError::classify(int sqliteCode) {
 StoreError StoreError::fromSqlite(Operation operation, int code, std::string file,
                                   std::string reason) {
     const Kind kind = classify(code);
+    std::string message = reason;
     switch (kind) {
         case Kind::Busy:
             reason = "the file is locked by another program (" + reason + ")";
@@ -135,7 +136,10 @@ StoreError StoreError::fromSqlite(Operation operation, int code, std::string fil
         default:
             break;
     }
-    return {operation, kind, std::move(file), std::move(reason)};
+    StoreError error(operation, kind, std::move(file), std::move(reason));
+    error.sqliteCode_ = code;
+    error.sqliteMessage_ = std::move(message);
+    return error;
 }
 
 }  // namespace store

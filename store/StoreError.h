@@ -36,6 +36,8 @@ public:
     static Kind classify(int sqliteCode);
 
     // A failure of SQLite, classified, with SQLite's own message in the reason.
+    // The error keeps SQLite's result code and message for callers with
+    // messages of their own.
     static StoreError fromSqlite(Operation operation, int code, std::string file,
                                  std::string reason);
 
@@ -43,12 +45,17 @@ public:
     Kind kind() const { return kind_; }
     const std::string& file() const { return file_; }
     const std::string& reason() const { return reason_; }
+    // SQLite's result code and message; 0 and empty unless from fromSqlite().
+    int sqliteCode() const { return sqliteCode_; }
+    const std::string& sqliteMessage() const { return sqliteMessage_; }
 
 private:
     Operation operation_;
     Kind kind_;
     std::string file_;
     std::string reason_;
+    int sqliteCode_ = 0;
+    std::string sqliteMessage_;
 };
 
 }  // namespace store

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
+#include "files/HiddenName.h"
+#include "files/NameIfFree.h"
 #include "sync/Hash.h"
 #include "sync/SyncError.h"
 
@@ -18,8 +20,9 @@ namespace cardsync {
 namespace {
 
 constexpr std::string_view kExtension = ".vcf";
-constexpr std::string_view kLeftoverStart = ".corvello-sync-";
-constexpr std::string_view kLeftoverEnd = ".tmp";
+// Temporary files are named files::hiddenName(folder, kTemporaryTag), so
+// those a sync left behind start with a dot and the tag.
+constexpr std::string_view kTemporaryTag = "corvello-sync";
 constexpr std::size_t kLongestPlainUid = 64;
 
 bool isCardFileName(std::string_view name) {
@@ -30,6 +33,11 @@ bool isCardFileName(std::string_view name) {
         if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != kExtension[i]) return false;
     }
     return true;
+}
+
+bool isLeftover(std::string_view name) {
+    return name.starts_with('.') && name.substr(1).starts_with(kTemporaryTag) &&
+           name.substr(1 + kTemporaryTag.size()).starts_with('-');
 }
 
 FileStamp stampOf(const struct stat& status) {
@@ -106,7 +114,7 @@ std::vector<FolderEntry> CardFolder::list() {
     errno = 0;
     while (const dirent* entry = ::readdir(directory.get())) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(kLeftoverStart) && name.ends_with(kLeftoverEnd)) {
+        if (isLeftover(name)) {
             leftovers_.emplace_back(name);
         }
         if (!isCardFileName(name)) continue;
@@ -149,35 +157,31 @@ FileStamp CardFolder::stamp(const std::string& name) const {
 }
 
 std::string CardFolder::writeTemporary(std::string_view bytes, bool durable) const {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = std::string(kLeftoverStart) + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++) + std::string(kLeftoverEnd);
-    const Descriptor file(
-        ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (file.get() < 0) {
-        throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_), errno);
+    const std::string doing = "Writing a new file in the folder " + inQuotes(path_);
+    files::NewFile made;
+    try {
+        made = files::createHiddenFile(path_, kTemporaryTag);
+    } catch (const std::system_error& failure) {
+        throw SyncError::fromErrno(doing, failure.code().value());
     }
+    const Descriptor file(made.descriptor);
+    const auto fail = [&](int error) {
+        ::unlink(made.path.c_str());
+        throw SyncError::fromErrno(doing, error);
+    };
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (count < 0) {
             if (errno == EINTR) continue;
-            const int writeError = errno;
-            ::unlinkat(descriptor_, name.c_str(), 0);
-            throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_),
-                                       writeError);
+            fail(errno);
         }
         written += static_cast<std::size_t>(count);
     }
     // The data must be on the disk before the rename puts the file in place,
     // and long before the book records it as synced.
-    if (durable && ::fsync(file.get()) != 0) {
-        const int syncError = errno;
-        ::unlinkat(descriptor_, name.c_str(), 0);
-        throw SyncError::fromErrno("Writing a new file in the folder " + inQuotes(path_),
-                                   syncError);
-    }
-    return name;
+    if (durable && ::fsync(file.get()) != 0) fail(errno);
+    return made.path.filename().string();
 }
 
 void CardFolder::replace(const std::string& temporary, const std::string& name) const {
@@ -189,14 +193,12 @@ void CardFolder::replace(const std::string& temporary, const std::string& name) 
 }
 
 bool CardFolder::place(const std::string& temporary, const std::string& name) const {
-    if (::renameat2(descriptor_, temporary.c_str(), descriptor_, name.c_str(), RENAME_NOREPLACE) ==
-        0) {
-        return true;
+    try {
+        return files::moveIfFree(pathOf(temporary), pathOf(name));
+    } catch (const std::system_error& failure) {
+        ::unlinkat(descriptor_, temporary.c_str(), 0);
+        throw SyncError::fromErrno("Writing " + inQuotes(pathOf(name)), failure.code().value());
     }
-    if (errno == EEXIST) return false;
-    const int renameError = errno;
-    ::unlinkat(descriptor_, temporary.c_str(), 0);
-    throw SyncError::fromErrno("Writing " + inQuotes(pathOf(name)), renameError);
 }
 
 void CardFolder::remove(const std::string& name) const {
@@ -206,15 +208,16 @@ void CardFolder::remove(const std::string& name) const {
 }
 
 void CardFolder::flush() const {
-    if (::fsync(descriptor_) != 0) {
-        throw SyncError::fromErrno("Writing the folder " + inQuotes(path_) + " to disk", errno);
+    if (const auto failed = files::syncFolder(path_)) {
+        throw SyncError::fromErrno("Writing the folder " + inQuotes(path_) + " to disk",
+                                   failed.value());
     }
 }
 
 void CardFolder::flushFileSystem() const {
-    if (::syncfs(descriptor_) != 0) {
+    if (const auto failed = files::syncFileSystem(path_)) {
         throw SyncError::fromErrno(
-            "Writing the files of the folder " + inQuotes(path_) + " to disk", errno);
+            "Writing the files of the folder " + inQuotes(path_) + " to disk", failed.value());
     }
 }
 

@@ -2,18 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <system_error>
-
-#include "store/TableLayout.h"
-#include "store/CardIdentity.h"
 #include "sync/SyncError.h"
 #include "sync/SyncState.h"
 
 namespace cardsync {
 namespace {
 
-constexpr std::chrono::milliseconds kBusyTimeout{5000};
+namespace fs = std::filesystem;
+using store::StoreError;
 
 std::string adviceForSqlite(int code) {
     switch (code & 0xff) {
@@ -33,43 +29,51 @@ std::string adviceForSqlite(int code) {
     }
 }
 
-}  // namespace
+std::string failureMessage(const std::string& path, const std::string& doing, int code,
+                           const std::string& message) {
+    return "Cannot sync the address book \"" + path + "\": SQLite failed " + doing + " it (" +
+           message + ").\n" + adviceForSqlite(code);
+}
 
-SyncBook::SyncBook(const std::filesystem::path& book) {
-    std::error_code error;
-    path_ = std::filesystem::absolute(book, error).string();
-    if (error) path_ = book.string();
-    const std::string shown = "\"" + path_ + "\"";
-    if (!std::filesystem::exists(book, error)) {
-        throw SyncError("The address book " + shown +
-                        " does not exist.\nName an existing book, or make one with "
-                        "\"corvello-db create\".");
-    }
-    if (std::filesystem::is_directory(book, error)) {
-        throw SyncError(shown + " is a folder, not an address book.\nName the book's file.");
-    }
-    try {
-        connection_ = std::make_unique<sqlite::Connection>(
-            path_, sqlite::Connection::Mode::ReadWrite, kBusyTimeout, std::string());
-        transactions_ = std::make_unique<sqlite::Transaction::Statements>(*connection_);
-        const auto check = store::inspectAddressTable(*connection_);
-        if (check.problem != store::TableCheck::Problem::None) {
-            throw SyncError("Cannot sync the address book " + shown + ": " + check.detail +
-                            ".\nName an address book made by \"corvello-db create\".");
+// The sync's own message for a book that could not be opened.
+SyncError openingFailed(const StoreError& error) {
+    const std::string shown = "\"" + error.file() + "\"";
+    switch (error.kind()) {
+        case StoreError::Kind::FileMissing:
+            return SyncError("The address book " + shown +
+                             " does not exist.\nName an existing book, or make one with "
+                             "\"corvello-db create\".");
+        case StoreError::Kind::NotAFile: {
+            std::error_code ignored;
+            const bool folder = fs::is_directory(error.file(), ignored);
+            return SyncError(shown + (folder ? " is a folder" : " is not a file") +
+                             ", not an address book.\nName the book's file.");
         }
-        if (store::hasCardIdentity(*connection_) && SyncState::exists(*connection_)) return;
-        sqlite::Transaction transaction(*transactions_);
-        if (!store::hasCardIdentity(*connection_)) store::addCardIdentity(*connection_);
-        SyncState::create(*connection_);
-        transaction.commit();
-    } catch (const sqlite::Failure& failed) {
-        throw SyncError(failure("opening", failed));
+        case StoreError::Kind::TableMissing:
+        case StoreError::Kind::ColumnMissing:
+            return SyncError("Cannot sync the address book " + shown + ": " + error.reason() +
+                             ".\nName an address book made by \"corvello-db create\".");
+        default:
+            return SyncError(
+                failureMessage(error.file(), "opening", error.sqliteCode(), error.sqliteMessage()));
     }
 }
 
+store::ExistingBook open(const fs::path& book) {
+    try {
+        return store::ExistingBook(book, store::ExistingBook::Use::Own, StoreError::Operation::Open,
+                                   {&SyncState::exists, &SyncState::create});
+    } catch (const StoreError& error) {
+        throw openingFailed(error);
+    }
+}
+
+}  // namespace
+
+SyncBook::SyncBook(const fs::path& book) : book_(open(book)) {}
+
 std::string SyncBook::failure(const std::string& doing, const sqlite::Failure& failure) const {
-    return "Cannot sync the address book \"" + path_ + "\": SQLite failed " + doing + " it (" +
-           failure.message + ").\n" + adviceForSqlite(failure.code);
+    return failureMessage(path(), doing, failure.code, failure.message);
 }
 
 }  // namespace cardsync

@@ -1,32 +1,31 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "store/ExistingBook.h"
 #include "store/Sqlite.h"
 
 namespace cardsync {
 
 // The address book a sync works on: opened for writing (never made), its
 // table "Address" checked, and given what a sync needs, the cards' UIDs and
-// the table "SyncState", when it lacks them. Throws SyncError.
+// the table "SyncState", when it lacks them (see store::ExistingBook). Throws
+// SyncError.
 class SyncBook {
 public:
     explicit SyncBook(const std::filesystem::path& book);
 
-    const sqlite::Connection& connection() const { return *connection_; }
-    sqlite::Transaction::Statements& transactions() { return *transactions_; }
-    const std::string& path() const { return path_; }
+    const sqlite::Connection& connection() const { return book_.connection(); }
+    sqlite::Transaction::Statements& transactions() { return book_.transactions(); }
+    const std::string& path() const { return book_.path(); }
 
     // The message for a failed SQLite call while `doing` something with the
     // book, with advice that fits the result code.
     std::string failure(const std::string& doing, const sqlite::Failure& failure) const;
 
 private:
-    std::string path_;
-    std::unique_ptr<sqlite::Connection> connection_;
-    std::unique_ptr<sqlite::Transaction::Statements> transactions_;
+    store::ExistingBook book_;
 };
 
 }  // namespace cardsync

@@ -14,8 +14,8 @@
 #include "exchange/VCardWriter.h"
 #include "store/AddressRecord.h"
 #include "store/CardIdentity.h"
+#include "store/ExistingBook.h"
 #include "store/Schema.h"
-#include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/Progress.h"
 #include "tools/Quoted.h"
@@ -62,7 +62,7 @@ fs::path newOutputPath(const fs::path& out) {
 // Streams the book's cards, in rowid order, to a writer.
 class CardReader {
 public:
-    CardReader(const ExistingBook& book, Progress* progress)
+    CardReader(const store::ExistingBook& book, Progress* progress)
         : book_(book),
           progress_(progress),
           hasUid_(store::hasUidColumn(book.connection())),
@@ -108,7 +108,7 @@ private:
         return sql + " FROM " + store::quoted(store::kTableName) + " ORDER BY rowid";
     }
 
-    const ExistingBook& book_;
+    const store::ExistingBook& book_;
     Progress* progress_;
     bool hasUid_;
     sqlite::Statement rows_;
@@ -137,7 +137,8 @@ std::optional<ExportFormat> formatOf(const fs::path& out) {
 
 Exported exportCards(const fs::path& book, const fs::path& out, ExportFormat format,
                      std::ostream& standardOutput, Progress* progress) {
-    const ExistingBook source(book, ExistingBook::Use::Read, store::StoreError::Operation::Read);
+    const store::ExistingBook source(book, store::ExistingBook::Use::Read,
+                                     store::StoreError::Operation::Read);
     CardReader reader(source, progress);
     Exported exported;
     if (out == "-") {

@@ -16,10 +16,10 @@
 #include "exchange/VCardReader.h"
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
+#include "store/ExistingBook.h"
 #include "store/Schema.h"
 #include "tools/BookError.h"
 #include "tools/CardsAhead.h"
-#include "tools/ExistingBook.h"
 #include "tools/FileError.h"
 #include "tools/MakeAddressBook.h"
 #include "tools/Progress.h"
@@ -307,7 +307,8 @@ ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
 }  // namespace
 
 ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
-    const ExistingBook book(file, ExistingBook::Use::Write, store::StoreError::Operation::Add);
+    const store::ExistingBook book(file, store::ExistingBook::Use::Write,
+                                   store::StoreError::Operation::Add);
     ImportedCards counts;
     counts.book = book.path();
     try {

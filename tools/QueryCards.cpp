@@ -3,8 +3,8 @@
 #include <string>
 
 #include "store/AddressRecord.h"
+#include "store/ExistingBook.h"
 #include "store/SearchIndex.h"
-#include "tools/ExistingBook.h"
 
 namespace tools {
 namespace {
@@ -38,7 +38,8 @@ void forEachAddress(std::string_view field, Each each) {
 
 std::size_t queryCards(const std::filesystem::path& file, std::string_view text,
                        std::ostream& out) {
-    const ExistingBook book(file, ExistingBook::Use::Query, store::StoreError::Operation::Read);
+    const store::ExistingBook book(file, store::ExistingBook::Use::Query,
+                                   store::StoreError::Operation::Read);
     out << "Cards in \"" << book.path() << "\" whose name or e-mail holds \"" << oneLine(text)
         << "\":\n";
     std::size_t lines = 0;

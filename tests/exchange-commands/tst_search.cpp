@@ -8,12 +8,12 @@
 
 #include "store/CardIdentity.h"
 #include "store/CardSearch.h"
+#include "store/ExistingBook.h"
 #include "store/SearchIndex.h"
 #include "store/TextFold.h"
 #include "tests/store/Unprivileged.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
-#include "tools/ExistingBook.h"
 #include "tools/MakeAddressBook.h"
 
 namespace {
@@ -52,7 +52,7 @@ protected:
 
     // What a query does first: open the book and bring the index up to date.
     void prepare() {
-        tools::ExistingBook(book_, tools::ExistingBook::Use::Query,
+        store::ExistingBook(book_, store::ExistingBook::Use::Query,
                             store::StoreError::Operation::Read);
     }
 
@@ -102,7 +102,7 @@ TEST_F(SearchIndexTest, ABookThatCannotBeWrittenIsSearchedByScanningWhileChanges
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(book_, fs::perms::owner_read | fs::perms::others_read);
     const auto report = storetest::runUnprivileged([&]() -> std::string {
-        const tools::ExistingBook book(book_, tools::ExistingBook::Use::Query,
+        const store::ExistingBook book(book_, store::ExistingBook::Use::Query,
                                        store::StoreError::Operation::Read);
         if (book.writable()) return "the book is writable";
         if (book.searchIndexReady()) return "an index that misses a change is used";
@@ -170,7 +170,7 @@ TEST_F(CardSearchTest, StopsFromAnotherThread) {
     tools::makeAddressBook(big, 100'000);
     store::CardSearch search(big.string());
     std::atomic<bool> done = false;
-    // stop() reaches only a running find(), so it is repeated until one ends.
+    // The stop may come before find() begins or while it runs; both end Stopped.
     std::thread stopper([&] {
         while (!done) {
             search.stop();
@@ -181,8 +181,23 @@ TEST_F(CardSearchTest, StopsFromAnotherThread) {
     done = true;
     stopper.join();
     EXPECT_EQ(result.outcome, store::CardSearch::Result::Outcome::Stopped);
-    // And it finds again afterwards.
+    // And it finds again once a new search is armed.
+    search.arm();
     EXPECT_EQ(search.find("", 0, kForward).rowid, 1);
+}
+
+TEST_F(CardSearchTest, AStopBeforeFindBeginsIsKeptUntilTheNextArm) {
+    store::CardSearch search(book_.string());
+    search.arm();
+    search.stop();  // e.g. the window closes before the worker thread starts
+    EXPECT_EQ(search.find("card 5", 0, kForward).outcome,
+              store::CardSearch::Result::Outcome::Stopped);
+    EXPECT_EQ(search.find("card 5", 0, kForward).outcome,
+              store::CardSearch::Result::Outcome::Stopped);
+    search.arm();
+    const auto result = search.find("card 5", 0, kForward);
+    EXPECT_EQ(result.outcome, store::CardSearch::Result::Outcome::Found);
+    EXPECT_EQ(result.rowid, 5);
 }
 
 TEST_F(CardSearchTest, AMissingTableFailsOnFind) {

@@ -181,6 +181,19 @@ TEST(SyncTest, NothingChangedReadsAndWritesNothing) {
     EXPECT_EQ(fs::last_write_time(pair.book()), bookTime);
 }
 
+TEST(SyncTest, TemporaryFilesOfAKilledSyncAreRemovedAndOtherFilesKept) {
+    Pair pair;
+    pair.sync();
+    for (const char* name : {".corvello-sync-1-0.tmp", ".corvello-sync-q7Xw2LmP9aZk",
+                             ".corvello-syncing", ".vdirsyncer-note", "notes.txt"}) {
+        std::ofstream(pair.vdir() / name) << "BEGIN:VCARD\r\n";
+    }
+    pair.sync();
+    EXPECT_EQ(testsupport::names(pair.vdir()),
+              (std::vector<std::string>{".corvello-syncing", ".vdirsyncer-note", "ann.vcf",
+                                        "bob.vcf", "notes.txt"}));
+}
+
 TEST(SyncTest, FolderThatIsMissingOrAFileIsRefused) {
     Pair pair;
     EXPECT_THROW(cardsync::syncBook(pair.book(), pair.vdir() / "missing"), cardsync::SyncError);

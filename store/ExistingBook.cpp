@@ -1,4 +1,4 @@
-#include "tools/ExistingBook.h"
+#include "store/ExistingBook.h"
 
 #include <sqlite3.h>
 
@@ -9,11 +9,10 @@
 #include "store/SearchIndex.h"
 #include "store/TableLayout.h"
 
-namespace tools {
+namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-using store::StoreError;
 
 // How long the commands wait for another program's lock on the book.
 constexpr std::chrono::milliseconds kBusyTimeout{5000};
@@ -32,7 +31,8 @@ bool cannotWrite(int code) {
 
 }  // namespace
 
-ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation operation)
+ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation operation,
+                           const OwnTable& ownTable)
     : operation_(operation) {
     std::error_code ignored;
     path_ = fs::absolute(file, ignored).lexically_normal().string();
@@ -47,42 +47,46 @@ ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation 
     try {
         connection_ = std::make_unique<sqlite::Connection>(
             path_, sqlite::Connection::Mode::ReadWrite, kBusyTimeout, "");
-        const auto check = store::inspectAddressTable(*connection_);
-        if (check.problem != store::TableCheck::Problem::None) {
+        transactions_ = std::make_unique<sqlite::Transaction::Statements>(*connection_);
+        const auto check = inspectAddressTable(*connection_);
+        if (check.problem != TableCheck::Problem::None) {
             throw StoreError(operation,
-                             check.problem == store::TableCheck::Problem::ColumnsMissing
+                             check.problem == TableCheck::Problem::ColumnsMissing
                                  ? StoreError::Kind::ColumnMissing
                                  : StoreError::Kind::TableMissing,
                              path_, check.detail);
         }
         cannotTakeText_ = check.layout.readOnlyReason;
         writable_ = !connection_->readOnly();
-        bringUpToDate(use);
+        bringUpToDate(use, ownTable);
     } catch (const sqlite::Failure& failure) {
         throw error(failure);
     }
 }
 
-void ExistingBook::bringUpToDate(Use use) {
+void ExistingBook::bringUpToDate(Use use, const OwnTable& ownTable) {
     const auto& connection = *connection_;
-    hasIdentity_ = store::hasCardIdentity(connection);
-    const bool hasIndex = use == Use::Query && store::hasSearchIndex(connection);
-    searchIndexReady_ = hasIndex && store::searchIndexCurrent(connection);
-    const bool needed = !hasIdentity_ || (use == Use::Query && !searchIndexReady_);
-    if (writable_ && needed) {
+    hasIdentity_ = hasCardIdentity(connection);
+    const bool hasIndex = use == Use::Query && hasSearchIndex(connection);
+    searchIndexReady_ = hasIndex && searchIndexCurrent(connection);
+    const bool lacksOwnTable = use == Use::Own && !ownTable.exists(connection);
+    const bool needed = !hasIdentity_ || (use == Use::Query && !searchIndexReady_) || lacksOwnTable;
+    // A book that must take the command's own table is tried even when it
+    // opened read-only, so that it fails with SQLite's reason.
+    if ((writable_ || use == Use::Own) && needed) {
         try {
-            sqlite::Transaction::Statements statements(connection);
-            sqlite::Transaction transaction(statements);
-            if (!hasIdentity_) store::addCardIdentity(connection);
-            if (use == Use::Query && !hasIndex) store::addSearchIndex(connection);
-            if (use == Use::Query && hasIndex) store::catchUpSearchIndex(connection);
+            sqlite::Transaction transaction(*transactions_);
+            if (!hasIdentity_) addCardIdentity(connection);
+            if (use == Use::Query && !hasIndex) addSearchIndex(connection);
+            if (use == Use::Query && hasIndex) catchUpSearchIndex(connection);
+            if (lacksOwnTable) ownTable.create(connection);
             transaction.commit();
             hasIdentity_ = true;
             searchIndexReady_ = use == Use::Query;
         } catch (const sqlite::Failure& failure) {
             // A file that opens for writing in a folder that does not take
             // the journal turns out read-only only now.
-            if (!cannotWrite(failure.code)) throw;
+            if (use == Use::Own || !cannotWrite(failure.code)) throw;
             writable_ = false;
         }
     }
@@ -99,4 +103,4 @@ StoreError ExistingBook::error(const sqlite::Failure& failure) const {
     return StoreError::fromSqlite(operation_, failure.code, path_, failure.message);
 }
 
-}  // namespace tools
+}  // namespace store
