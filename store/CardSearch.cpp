@@ -47,16 +47,24 @@ CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Di
     if (stopped_) return {Result::Outcome::Stopped, 0};
     const std::string needle = fold(text);
     const bool forward = direction == Direction::Forward;
-    // First the cards beyond `from`, then from the other end up to `from` itself.
-    sqlite::Statement beyond(connection_, selectLeg(forward ? ">" : "<", forward ? "ASC" : "DESC"));
-    sqlite::Statement wrapped(connection_,
-                              selectLeg(forward ? "<=" : ">=", forward ? "ASC" : "DESC"));
-    Result result;
-    for (auto* leg : {&beyond, &wrapped}) {
-        leg->bind(1, from);
-        if (scan(*leg, needle, result)) break;
+    // A stop interrupts whatever SQLite is doing for the search, preparing
+    // its statements included.
+    try {
+        // First the cards beyond `from`, then from the other end up to `from` itself.
+        sqlite::Statement beyond(connection_,
+                                 selectLeg(forward ? ">" : "<", forward ? "ASC" : "DESC"));
+        sqlite::Statement wrapped(connection_,
+                                  selectLeg(forward ? "<=" : ">=", forward ? "ASC" : "DESC"));
+        Result result;
+        for (auto* leg : {&beyond, &wrapped}) {
+            leg->bind(1, from);
+            if (scan(*leg, needle, result)) break;
+        }
+        return result;
+    } catch (const sqlite::Failure& failure) {
+        if ((failure.code & 0xff) != SQLITE_INTERRUPT || !stopped_) throw;
+        return {Result::Outcome::Stopped, 0};
     }
-    return result;
 }
 
 // Reads the leg's rows until one holds the needle; true when the search is over.
@@ -71,15 +79,7 @@ bool CardSearch::scan(sqlite::Statement& statement, std::string_view needle, Res
                 return true;
             }
         }
-        bool more = false;
-        try {
-            more = statement.step();
-        } catch (const sqlite::Failure& failure) {
-            if ((failure.code & 0xff) != SQLITE_INTERRUPT || !stopped_) throw;
-            result = {Result::Outcome::Stopped, 0};
-            return true;
-        }
-        if (!more) break;
+        if (!statement.step()) break;
         for (int column = 0; column < static_cast<int>(kFieldCount); ++column) {
             if (containsFolded(statement.view(column), needle, buffer_)) {
                 result = {Result::Outcome::Found, statement.integer(kFieldCount)};
