@@ -6,10 +6,13 @@ namespace sqlite {
 
 Connection::Connection(const std::string& file, Mode mode, std::chrono::milliseconds busyTimeout,
                        const std::string& vfs) {
+    // Each connection is used by one thread at a time (only sqlite3_interrupt
+    // comes from another, and it takes no lock), so SQLite need not lock it
+    // on every call.
     const int flags = (mode == Mode::ReadOnly    ? SQLITE_OPEN_READONLY
                        : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_EXRESCODE;
+                      SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     const int code =
         sqlite3_open_v2(file.c_str(), &db_, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (code != SQLITE_OK) {
