@@ -19,16 +19,6 @@ bool hasColumn(const std::vector<std::string>& header, std::string_view name) {
     return false;
 }
 
-std::string joinNonEmpty(std::initializer_list<std::string> parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) continue;
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 std::string oneLine(std::string text) {
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, ", ");
     return text;
@@ -53,9 +43,9 @@ std::vector<std::string> splitValues(const std::string& cell) {
 std::string addressLines(const std::string& street, const std::string& street2,
                          const std::string& postalCode, const std::string& locality,
                          const std::string& region, const std::string& country) {
-    std::string town = joinNonEmpty({postalCode, locality}, " ");
+    std::string town = text::joinNonEmpty({postalCode, locality}, " ");
     if (!region.empty()) town += town.empty() ? region : ", " + region;
-    return joinNonEmpty({street, street2, town, country}, "\r\n");
+    return text::joinNonEmpty({street, street2, town, country}, "\r\n");
 }
 
 // A row's cells by column name; what is taken is not repeated as an extra.
@@ -115,7 +105,7 @@ Card thunderbirdRow(Row& row) {
     const std::string first = row.take("First Name");
     const std::string last = row.take("Last Name");
     if (card.fields[Field::Name].empty())
-        card.fields[Field::Name] = joinNonEmpty({first, last}, " ");
+        card.fields[Field::Name] = text::joinNonEmpty({first, last}, " ");
     const std::string home = thunderbirdAddress(row, "Home");
     const std::string work = thunderbirdAddress(row, "Work");
     card.fields[Field::Address] = home.empty() ? work : home;
@@ -195,7 +185,7 @@ Card googleRow(Row& row) {
     const std::string suffix = row.take("Name Suffix");
     card.fields[Field::Name] = row.take("Name");
     if (card.fields[Field::Name].empty())
-        card.fields[Field::Name] = joinNonEmpty({prefix, given, middle, family, suffix}, " ");
+        card.fields[Field::Name] = text::joinNonEmpty({prefix, given, middle, family, suffix}, " ");
     card.fields[Field::Other] = row.take("Notes");
 
     PhonePlacer phones;
@@ -211,8 +201,8 @@ Card googleRow(Row& row) {
             std::string formatted = row.take(head + "Formatted");
             const std::string composed = addressLines(
                 row.take(head + "Street"),
-                joinNonEmpty({row.take(head + "PO Box"), row.take(head + "Extended Address")},
-                             "\r\n"),
+                text::joinNonEmpty({row.take(head + "PO Box"), row.take(head + "Extended Address")},
+                                   "\r\n"),
                 row.take(head + "Postal Code"), row.take(head + "City"), row.take(head + "Region"),
                 row.take(head + "Country"));
             std::string address = formatted.empty() ? composed : text::toCrLf(formatted);

@@ -137,4 +137,14 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
 }  // namespace exchange::text

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small text helpers shared by the readers and writers.
 namespace exchange::text {
@@ -24,6 +25,8 @@ std::string upper(std::string_view ascii);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool startsWithIgnoreCase(std::string_view text, std::string_view start);
 std::string_view trim(std::string_view text);
+// The parts that are not empty, with `separator` between them.
+std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator);
 
 // The first position at or after `from` holding one of the characters `Set`;
 // npos when none does. (The standard find_first_of calls memchr on the set

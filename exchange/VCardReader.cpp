@@ -127,29 +127,19 @@ bool isBinary(const ContentLine& line) {
     return text::startsWithIgnoreCase(line.value, "DATA:");
 }
 
-std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) continue;
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 // ADR parts (PO box; extended; street; locality; region; postal code;
 // country) as lines: street; postal code, locality, region; country.
 std::string addressLines(const std::vector<std::string>& parts) {
     const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-    std::string town = joinNonEmpty({part(5), part(3)}, " ");
+    std::string town = text::joinNonEmpty({part(5), part(3)}, " ");
     if (!part(4).empty()) town += town.empty() ? part(4) : ", " + part(4);
-    return joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
+    return text::joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
 }
 
 std::string nameFromParts(const std::vector<std::string>& parts) {
     const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
     // N is family; given; additional; prefix; suffix.
-    return joinNonEmpty({part(3), part(1), part(2), part(0), part(4)}, " ");
+    return text::joinNonEmpty({part(3), part(1), part(2), part(0), part(4)}, " ");
 }
 
 std::string telNumber(const ContentLine& line) {
@@ -333,7 +323,7 @@ Card CardMapper::map() {
         } else if (name == "EMAIL") {
             extra(line, typedLabel(Types(line), "Email"), unescapeText(line.value));
         } else if (name == "ORG") {
-            extra(line, "Organization", joinNonEmpty(components(line.value), ", "));
+            extra(line, "Organization", text::joinNonEmpty(components(line.value), ", "));
         } else {
             extra(line, readableName(name), unescapeText(line.value));
         }
