@@ -2,23 +2,32 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
-#include <string>
+#include <span>
+#include <string_view>
 
 namespace bench {
 
 // One measurement on one book.
 using Case = void (*)(benchmark::State& state, const std::filesystem::path& book);
 
-// The sizes of the books every benchmark program runs on.
-inline constexpr std::array<std::uint64_t, 2> kBookRows = {1'000, 1'000'000};
+// An operation measured beside its floor, the same work done by bare SQLite.
+struct Comparison {
+    const char* name;
+    Case measured;
+    // nullptr: no floor; the figure is compared between the two books.
+    Case floor;
+    // Measures memory, not time: one pass is the figure.
+    bool once = false;
+};
 
-// Registers `run` on `book` under `name`, timed by the wall clock in `unit`;
-// `once` runs it a single time (a memory figure). A failure ends that one
-// benchmark with its message instead of the whole run.
-void registerCase(const std::string& name, Case run, const std::filesystem::path& book, bool once,
-                  benchmark::TimeUnit unit);
+// Makes (or finds) the books of a thousand and of a million cards and
+// registers every comparison on each, named <name>/<rows>/<measured> and
+// <name>/<rows>/floor in that order, so that each figure sits beside its
+// floor; timed by the wall clock in `unit`. A failing case ends that one
+// benchmark with its message. Returns false, having told why on standard
+// error as `program`, when the books cannot be made.
+bool registerComparisons(std::string_view program, std::span<const Comparison> comparisons,
+                         std::string_view measured, benchmark::TimeUnit unit);
 
 }  // namespace bench
