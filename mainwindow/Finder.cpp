@@ -1,6 +1,9 @@
 #include "mainwindow/Finder.h"
 
+#include <sqlite3.h>
+
 #include <QMetaObject>
+#include <exception>
 #include <optional>
 
 #include "store/StoreError.h"
@@ -44,6 +47,9 @@ void Finder::start(const std::string& file, const QString& text, std::int64_t fr
             result = search_->find(needle, from, direction);
         } catch (const sqlite::Failure& caught) {
             failure = caught;
+        } catch (const std::exception& caught) {
+            // Out of memory, say: no exception may end the worker thread.
+            failure = sqlite::Failure{SQLITE_ERROR, caught.what()};
         }
         // Back on the finder's thread; dropped if the finder is gone by then.
         QMetaObject::invokeMethod(
