@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "files/FileType.h"
 #include "legacy/ChildProcess.h"
 #include "legacy/JetFile.h"
 #include "legacy/JetReader.h"
@@ -37,22 +38,6 @@ void readInChild(int output, const fs::path& file, std::string_view table,
         writer.complete(readJetTable(file, table, columns, writer));
     } catch (const LegacyError& error) {
         writer.failure(error.kind(), error.reason());
-    }
-}
-
-std::string kindOf(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory:
-            return "a folder";
-        case fs::file_type::fifo:
-            return "a named pipe";
-        case fs::file_type::character:
-        case fs::file_type::block:
-            return "a device";
-        case fs::file_type::socket:
-            return "a socket";
-        default:
-            return "something else";
     }
 }
 
@@ -117,7 +102,8 @@ std::vector<Row> readLegacyTable(const fs::path& file, std::string_view table,
     // could wait for ever.
     if (type != fs::file_type::regular && type != fs::file_type::none &&
         type != fs::file_type::unknown) {
-        throw LegacyError(Kind::NotAFile, file, "this is not a file but " + kindOf(type));
+        throw LegacyError(Kind::NotAFile, file,
+                          "this is not a file but " + files::typeInWords(type));
     }
     if (!isJetFile(file)) {
         throw LegacyError(Kind::NotJet, file,

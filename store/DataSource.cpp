@@ -6,26 +6,14 @@
 #include <cerrno>
 #include <system_error>
 
+#include "files/FileType.h"
+
 namespace store {
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = StoreError::Kind;
 using Operation = StoreError::Operation;
-
-std::string describeSpecial(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::fifo:
-            return "a named pipe (FIFO)";
-        case fs::file_type::socket:
-            return "a socket";
-        case fs::file_type::block:
-        case fs::file_type::character:
-            return "a device";
-        default:
-            return "a special file";
-    }
-}
 
 // The problems that the file system can tell before SQLite looks at the file.
 // Only the file's type is looked at, never its content: opening a named pipe
@@ -50,7 +38,7 @@ void checkFile(const std::string& file) {
     }
     if (!fs::is_regular_file(status)) {
         throw StoreError(Operation::Open, Kind::NotAFile, file,
-                         "this is " + describeSpecial(status.type()) + ", not a regular file");
+                         "this is " + files::typeInWords(status.type()) + ", not a regular file");
     }
     // Checked as the program's effective user, the one SQLite opens as.
     if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
