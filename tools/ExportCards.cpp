@@ -15,7 +15,6 @@
 #include "store/AddressRecord.h"
 #include "store/CardIdentity.h"
 #include "store/ExistingBook.h"
-#include "store/Schema.h"
 #include "tools/FileError.h"
 #include "tools/Progress.h"
 #include "tools/Quoted.h"
@@ -38,7 +37,7 @@ std::string lowered(std::string text) {
 // The output must be a new file in a folder that exists.
 fs::path newOutputPath(const fs::path& out) {
     std::error_code error;
-    const fs::path file = fs::absolute(out, error).lexically_normal();
+    const fs::path file = fs::absolute(out, error);
     if (fs::exists(fs::symlink_status(file, error))) {
         throw FileError(kAction, out, "a file of that name already exists",
                         "Choose another file name, or move the existing file aside first; "
@@ -59,14 +58,11 @@ fs::path newOutputPath(const fs::path& out) {
     return file;
 }
 
-// Streams the book's cards, in rowid order, to a writer.
+// Streams the book's cards, in book order, to a writer.
 class CardReader {
 public:
-    CardReader(const store::ExistingBook& book, Progress* progress)
-        : book_(book),
-          progress_(progress),
-          hasUid_(store::hasUidColumn(book.connection())),
-          rows_(book.connection(), selectAll(hasUid_)) {}
+    CardReader(store::ExistingBook& book, Progress* progress)
+        : book_(book), progress_(progress), uniqueUids_(book.layout().uidUnique) {}
 
     // Calls `write` with each card; returns how many.
     template <typename Write>
@@ -74,44 +70,33 @@ public:
         std::size_t count = 0;
         exchange::Card card;
         try {
-            while (rows_.step()) {
+            book_.cards().scan([&](const store::CardView& row) {
                 for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-                    const auto value = rows_.view(static_cast<int>(i) + 1);
-                    card.fields.values[i].assign(value.data(), value.size());
+                    card.fields.values[i].assign(row.values[i].data(), row.values[i].size());
                 }
-                const auto uid = rows_.view(static_cast<int>(store::kFieldCount) + 1);
-                if (uid.empty()) {
-                    card.uid = store::derivedUid(book_.path(), rows_.integer(0));
+                // A UID that may name more than one card is no identity.
+                if (row.uid.empty() || !uniqueUids_) {
+                    card.uid = store::derivedUid(book_.path(), row.rowid);
                     derived_ = true;
                 } else {
-                    card.uid.assign(uid.data(), uid.size());
+                    card.uid.assign(row.uid.data(), row.uid.size());
                 }
                 write(card);
                 ++count;
                 if (progress_) progress_->advance(count);
-            }
+            });
         } catch (const sqlite::Failure& failure) {
-            rows_.reset();
             throw book_.error(failure);
         }
-        rows_.reset();
         return count;
     }
 
     bool derived() const { return derived_; }
 
 private:
-    static std::string selectAll(bool hasUid) {
-        std::string sql = "SELECT rowid";
-        for (const auto name : store::kColumnNames) sql += ", " + store::quoted(name);
-        sql += hasUid ? ", " + store::quoted(store::kUidColumn) : ", NULL";
-        return sql + " FROM " + store::quoted(store::kTableName) + " ORDER BY rowid";
-    }
-
-    const store::ExistingBook& book_;
+    store::ExistingBook& book_;
     Progress* progress_;
-    bool hasUid_;
-    sqlite::Statement rows_;
+    bool uniqueUids_;
     bool derived_ = false;
 };
 
@@ -137,7 +122,7 @@ std::optional<ExportFormat> formatOf(const fs::path& out) {
 
 Exported exportCards(const fs::path& book, const fs::path& out, ExportFormat format,
                      std::ostream& standardOutput, Progress* progress) {
-    const store::ExistingBook source(book, store::ExistingBook::Use::Read,
+    store::ExistingBook source(book, store::ExistingBook::Use::Read,
                                      store::StoreError::Operation::Read);
     CardReader reader(source, progress);
     Exported exported;

@@ -15,9 +15,8 @@
 #include "exchange/Sniff.h"
 #include "exchange/VCardReader.h"
 #include "store/AddressTable.h"
-#include "store/CardIdentity.h"
 #include "store/ExistingBook.h"
-#include "store/Schema.h"
+#include "store/NewBook.h"
 #include "tools/BookError.h"
 #include "tools/CardsAhead.h"
 #include "tools/FileError.h"
@@ -35,114 +34,77 @@ constexpr const char* kNothingImported =
     "Nothing was imported. Mend the file, or export it again from the program that made it, "
     "then import it again.";
 
-std::string columnList() {
-    std::string list;
-    for (const auto name : store::kColumnNames) {
-        list += (list.empty() ? "" : ", ") + store::quoted(name);
+// The card's name for a message: its Name, or its UID when it has none.
+std::string cardInWords(const exchange::Card& card) {
+    if (!card.fields[store::Field::Name].empty()) {
+        return "the card \"" + card.fields[store::Field::Name] + "\"";
     }
-    return list;
+    if (!card.uid.empty()) return "the card with the UID \"" + card.uid + "\"";
+    return "a card without a name";
 }
 
-// Writes the cards into a book inside the caller's transaction, matching
-// them to the book's cards by UID.
+// Writes the cards through the book's card path, matching them to the
+// book's cards by UID; a card the book's table does not take stops the
+// import, naming the card, and the caller's transaction then changes nothing.
 class CardWriter {
 public:
-    explicit CardWriter(const sqlite::Connection& connection)
-        : connection_(connection),
-          insert_(connection, insertSql(true)),
-          insertWithoutUid_(connection, insertSql(false)),
-          find_(connection, "SELECT rowid, " + columnList() + " FROM " +
-                                store::quoted(store::kTableName) + " WHERE " +
-                                store::quoted(store::kUidColumn) + " = ?1") {}
+    CardWriter(store::AddressTable& cards, const std::string& book) : cards_(cards), book_(book) {}
 
     // Merges the card's extras into its fields: what the book stores.
     void write(exchange::Card& card, ImportedCards& counts) {
         card.mergeExtras();
-        const store::AddressRecord& record = card.fields;
         counts.binaryValuesLeftOut += static_cast<std::size_t>(card.binaryValuesLeftOut);
-        if (card.uid.empty()) {
-            insert(insertWithoutUid_, record, card.uid);
-            ++counts.added;
-            return;
-        }
         // Most imported cards are new: try the insert, and update only when
-        // the unique index says the book holds the UID already.
-        try {
-            insert(insert_, record, card.uid);
+        // the book holds the UID already.
+        auto written = cards_.insert(card.fields, card.uid);
+        if (written.outcome == store::Written::Outcome::UidTaken) {
+            written = update(card, counts);
+        } else if (written.outcome == store::Written::Outcome::Done) {
             ++counts.added;
-        } catch (const sqlite::Failure& failure) {
-            if (failure.code != SQLITE_CONSTRAINT_UNIQUE) throw;
-            update(record, card.uid, counts);
         }
+        if (written.outcome != store::Written::Outcome::Done) refuse(card, written);
     }
 
 private:
-    static std::string insertSql(bool withUid) {
-        std::string sql = "INSERT INTO " + store::quoted(store::kTableName) + " (" + columnList();
-        if (withUid) sql += ", " + store::quoted(store::kUidColumn);
-        sql += ") VALUES (";
-        for (std::size_t i = 1; i <= store::kFieldCount + (withUid ? 1 : 0); ++i) {
-            sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
-        }
-        return sql + ")";
-    }
-
-    void insert(sqlite::Statement& statement, const store::AddressRecord& record,
-                const std::string& uid) {
-        // The texts outlive the statement's run.
-        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            statement.bindUncopied(static_cast<int>(i) + 1, record.values[i]);
-        }
-        if (!uid.empty()) statement.bindUncopied(static_cast<int>(store::kFieldCount) + 1, uid);
-        statement.execute();
-    }
-
-    void update(const store::AddressRecord& record, const std::string& uid, ImportedCards& counts) {
-        find_.bind(1, uid);
-        find_.step();
-        const std::int64_t rowid = find_.integer(0);
+    store::Written update(const exchange::Card& card, ImportedCards& counts) {
+        const auto stored = cards_.withUid(card.uid);
         store::ChangedFields changed;
         for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            changed[i] = find_.view(static_cast<int>(i) + 1) != record.values[i];
+            changed[i] = stored->record.values[i] != card.fields.values[i];
         }
-        find_.reset();
         if (changed.none()) {
             ++counts.unchanged;
-            return;
+            return {};
         }
-        auto& statement = updateStatement(changed);
-        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            if (changed[i]) statement.bind(static_cast<int>(i) + 1, record.values[i]);
-        }
-        statement.bind(static_cast<int>(store::kFieldCount) + 1, rowid);
-        statement.execute();
-        ++counts.updated;
+        auto written = cards_.update(stored->rowid, card.fields, changed);
+        if (written.outcome == store::Written::Outcome::Done) ++counts.updated;
+        return written;
     }
 
-    // Writes only the columns that differ, so that triggers on the others
-    // stay quiet.
-    sqlite::Statement& updateStatement(store::ChangedFields changed) {
-        auto& statement = updates_[changed.to_ulong()];
-        if (!statement) {
-            std::string sql = "UPDATE " + store::quoted(store::kTableName) + " SET ";
-            const char* separator = "";
-            for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-                if (!changed[i]) continue;
-                sql += separator + store::quoted(store::kColumnNames[i]) + " = ?" +
-                       std::to_string(i + 1);
-                separator = ", ";
-            }
-            sql += " WHERE rowid = ?" + std::to_string(store::kFieldCount + 1);
-            statement = std::make_unique<sqlite::Statement>(connection_, sql);
+    [[noreturn]] void refuse(const exchange::Card& card, const store::Written& written) const {
+        using Outcome = store::Written::Outcome;
+        std::string why;
+        switch (written.outcome) {
+            case Outcome::Dropped:
+                why = "dropped it without an error, by a rule of its own (a trigger, or a column "
+                      "that ignores repeated values)";
+                break;
+            case Outcome::RemovedAnother:
+                why = "would have removed another card to take it (a column that replaces the "
+                      "card holding the same value, or a trigger)";
+                break;
+            default:
+                why = "refused it (" + written.reason + ")";
+                break;
         }
-        return *statement;
+        throw store::StoreError(store::StoreError::Operation::Add, store::StoreError::Kind::Refused,
+                                book_,
+                                "the book's table " + why + " for " + cardInWords(card) +
+                                    ". Nothing was imported");
     }
 
-    const sqlite::Connection& connection_;
-    sqlite::Statement insert_;
-    sqlite::Statement insertWithoutUid_;
-    sqlite::Statement find_;
-    std::array<std::unique_ptr<sqlite::Statement>, (1u << store::kFieldCount)> updates_;
+    store::AddressTable& cards_;
+    const std::string& book_;
 };
 
 // Gives the cards of the source one at a time; throws FileError naming the
@@ -199,82 +161,11 @@ private:
     std::optional<exchange::CsvReader> csv_;
 };
 
-void importInto(const sqlite::Connection& connection, const NextCard& next, ImportedCards& counts) {
-    CardWriter writer(connection);
+void importInto(store::AddressTable& cards, const std::string& book, const NextCard& next,
+                ImportedCards& counts) {
+    CardWriter writer(cards, book);
     exchange::Card card;
     while (next(card)) writer.write(card, counts);
-}
-
-// Cards of a new book that share a UID came from a file that held the same
-// card more than once. As an existing book would have it, the first is the
-// card, in its place, and each later one updates it.
-void mergeRepeatedUids(const sqlite::Connection& connection, ImportedCards& counts) {
-    const std::string table = store::quoted(store::kTableName);
-    const std::string uid = store::quoted(store::kUidColumn);
-    sqlite::Statement repeated(connection, "SELECT rowid, " + columnList() + ", " + uid + " FROM " +
-                                               table + " WHERE " + uid + " IN (SELECT " + uid +
-                                               " FROM " + table + " GROUP BY " + uid +
-                                               " HAVING count(*) > 1) ORDER BY " + uid + ", rowid");
-    struct Merged {
-        std::int64_t first;
-        store::AddressRecord original;
-        store::AddressRecord last;
-    };
-    std::vector<Merged> merged;
-    std::vector<std::int64_t> later;
-    std::string current;
-    while (repeated.step()) {
-        store::AddressRecord values;
-        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            values.values[i] = repeated.text(static_cast<int>(i) + 1);
-        }
-        const std::string key = repeated.text(static_cast<int>(store::kFieldCount) + 1);
-        if (merged.empty() || key != current) {
-            current = key;
-            merged.push_back({repeated.integer(0), values, values});
-            continue;
-        }
-        --counts.added;
-        ++(values == merged.back().last ? counts.unchanged : counts.updated);
-        merged.back().last = std::move(values);
-        later.push_back(repeated.integer(0));
-    }
-    repeated.reset();
-
-    sqlite::Statement remove(connection, "DELETE FROM " + table + " WHERE rowid = ?1");
-    for (const auto rowid : later) {
-        remove.bind(1, rowid);
-        remove.execute();
-    }
-    std::string sql = "UPDATE " + table + " SET ";
-    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-        sql += (i > 0 ? ", " : "") + store::quoted(store::kColumnNames[i]) + " = ?" +
-               std::to_string(i + 1);
-    }
-    sqlite::Statement update(connection, sql + " WHERE rowid = ?9");
-    for (const auto& card : merged) {
-        if (card.last == card.original) continue;
-        for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-            update.bind(static_cast<int>(i) + 1, card.last.values[i]);
-        }
-        update.bind(static_cast<int>(store::kFieldCount) + 1, card.first);
-        update.execute();
-    }
-}
-
-// A new book takes the cards without its UID index, which is made once at
-// the end.
-void importIntoEmpty(const sqlite::Connection& connection, const NextCard& next,
-                     ImportedCards& counts) {
-    store::dropUidIndex(connection);
-    importInto(connection, next, counts);
-    try {
-        store::addUidIndex(connection);
-    } catch (const sqlite::Failure& failure) {
-        if (failure.code != SQLITE_CONSTRAINT_UNIQUE) throw;
-        mergeRepeatedUids(connection, counts);
-        store::addUidIndex(connection);
-    }
 }
 
 ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
@@ -293,10 +184,14 @@ ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
                                       std::chrono::milliseconds(0), "");
         sqlite::Statement(connection, "PRAGMA journal_mode = MEMORY").execute();
         sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
-        sqlite::Transaction::Statements statements(connection);
-        sqlite::Transaction transaction(statements);
-        importIntoEmpty(connection, next, counts);
-        transaction.commit();
+        connection.execute("BEGIN");
+        store::NewBook book(connection);
+        importInto(book.cards(), counts.book.string(), next, counts);
+        book.finish([&](bool changed) {
+            --counts.added;
+            ++(changed ? counts.updated : counts.unchanged);
+        });
+        connection.execute("COMMIT");
     } catch (const sqlite::Failure& failure) {
         throw BookError::fromSqlite(counts.book, failure.code, failure.message);
     }
@@ -307,14 +202,18 @@ ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
 }  // namespace
 
 ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
-    const store::ExistingBook book(file, store::ExistingBook::Use::Write,
-                                   store::StoreError::Operation::Add);
+    store::ExistingBook book(file, store::ExistingBook::Use::Write,
+                             store::StoreError::Operation::Add);
     ImportedCards counts;
     counts.book = book.path();
     try {
-        sqlite::Transaction::Statements statements(book.connection());
-        sqlite::Transaction transaction(statements);
-        importInto(book.connection(), next, counts);
+        // One transaction: the cards' UIDs, when the book lacks them, the
+        // cards and the search index are committed together, once the source
+        // has been read whole; a source that fails leaves the book as it was.
+        sqlite::Transaction transaction(book.transactions());
+        book.addCardIdentity();
+        importInto(book.cards(), book.path(), next, counts);
+        book.bringSearchIndexUpToDate();
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw book.error(failure);

@@ -1,5 +1,6 @@
 #include "tools/MakeAddressBook.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,7 @@
 #include <system_error>
 
 #include "store/AddressRecord.h"
-#include "store/CardIdentity.h"
-#include "store/Schema.h"
+#include "store/NewBook.h"
 #include "store/Sqlite.h"
 #include "tools/BookError.h"
 #include "tools/FreeSpace.h"
@@ -22,39 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each card gets its UID in the INSERT itself rather than from the trigger:
-// one write per card instead of two.
-std::string insertCardWithUid() {
-    std::string values;
-    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
-        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
-    }
-    return "INSERT INTO " + store::quoted(store::kTableName) + " (" + store::columnList() + ", " +
-           store::quoted(store::kUidColumn) + ") VALUES (" + values + ", " +
-           store::newUidExpression() + ")";
-}
-
 // The file counts only once it is complete and synced, so SQLite need not
 // journal or sync while writing it.
 void writeBook(const fs::path& file, const CardSource& cards) {
     sqlite::Connection book(file.string(), sqlite::Connection::Mode::Create);
     book.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-    book.execute(store::createAddressTable());
-    book.execute(store::cardIdentityScript(true));
     {
-        sqlite::Statement insert(book, insertCardWithUid());
+        store::NewBook newBook(book);
         NewCard card;
         while (cards(card)) {
-            for (std::size_t column = 0; column < store::kFieldCount; ++column) {
-                const int parameter = static_cast<int>(column) + 1;
-                if (const auto& value = card[column]) {
-                    insert.bindUncopied(parameter, *value);
-                } else {
-                    insert.bindNull(parameter);
-                }
+            const auto written = newBook.cards().insert(card);
+            // A table we just made has no rules that drop or refuse a card.
+            if (written.outcome != store::Written::Outcome::Done) {
+                throw sqlite::Failure{SQLITE_INTERNAL, "a card was not written: " + written.reason};
             }
-            insert.execute();
         }
+        newBook.finish();
     }
     book.execute("COMMIT");
     book.close();
@@ -102,7 +85,7 @@ void requireNew(const fs::path& book) {
 
 fs::path newBookPath(const fs::path& file) {
     std::error_code error;
-    const fs::path book = fs::absolute(file, error).lexically_normal();
+    const fs::path book = fs::absolute(file, error);
     if (error) throw BookError::fromErrno(file, "finding the current folder", error.value());
     if (!book.has_filename()) {
         throw BookError(book, "this names a folder, not a file",

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/AddressRecord.h"
+#include "store/AddressTable.h"
 
 namespace tools {
 
@@ -15,7 +16,7 @@ class Progress;
 
 // One card for a new book: its eight values in column order. std::nullopt is
 // stored as NULL, no value, which the program shows as an empty field.
-using NewCard = std::array<std::optional<std::string_view>, store::kFieldCount>;
+using NewCard = store::AddressTable::Values;
 // Gives the cards of a new book, one per call: fills `card` and returns true,
 // or returns false when there are no more. The texts must stay valid until
 // the next call.

@@ -38,14 +38,15 @@ void forEachAddress(std::string_view field, Each each) {
 
 std::size_t queryCards(const std::filesystem::path& file, std::string_view text,
                        std::ostream& out) {
-    const store::ExistingBook book(file, store::ExistingBook::Use::Query,
+    const store::ExistingBook book(file, store::ExistingBook::Use::Read,
                                    store::StoreError::Operation::Read);
     out << "Cards in \"" << book.path() << "\" whose name or e-mail holds \"" << oneLine(text)
         << "\":\n";
     std::size_t lines = 0;
     try {
         store::findByNameOrEmail(
-            book.connection(), text, book.searchIndexReady(), [&](const store::StoredRow& row) {
+            book.connection(), book.layout(), text, book.hasSearchIndex(),
+            [&](const store::StoredRow& row) {
                 const auto& card = row.record;
                 const std::string name = oneLine(card[store::Field::Name]);
                 std::string phone = oneLine(card[store::Field::Work]);

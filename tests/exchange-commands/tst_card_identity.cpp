@@ -22,7 +22,8 @@ void addIdentity(const fs::path& book) {
                                   std::chrono::seconds(1), "");
     sqlite::Transaction::Statements statements(connection);
     sqlite::Transaction transaction(statements);
-    store::addCardIdentity(connection);
+    auto layout = store::inspectAddressTable(connection).layout;
+    store::addCardIdentity(connection, layout);
     transaction.commit();
 }
 
