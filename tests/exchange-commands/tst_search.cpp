@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "book/MakeAddressBook.h"
 #include "store/CardIdentity.h"
 #include "store/CardSearch.h"
 #include "store/ExistingBook.h"
@@ -14,7 +15,6 @@
 #include "tests/store/Unprivileged.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CardSearchTest, StopsFromAnotherThread) {
     const fs::path big = folder_.path() / "big.mdb";
-    tools::makeAddressBook(big, 100'000);
+    book::makeAddressBook(big, 100'000);
     store::CardSearch search(big.string());
     std::atomic<bool> done = false;
     // The stop may come before find() begins or while it runs; both end Stopped.

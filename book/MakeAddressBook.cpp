@@ -1,0 +1,139 @@
+#include "book/MakeAddressBook.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "book/BookError.h"
+#include "book/FreeSpace.h"
+#include "book/NewBookFile.h"
+#include "book/SampleCards.h"
+#include "files/Message.h"
+#include "store/AddressRecord.h"
+#include "store/CardIdentity.h"
+#include "store/Schema.h"
+#include "store/Sqlite.h"
+
+namespace book {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each card gets its UID in the INSERT itself rather than from the trigger:
+// one write per card instead of two.
+std::string insertCardWithUid() {
+    std::string values;
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) {
+        values += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO " + store::quoted(store::kTableName) + " (" + store::columnList() + ", " +
+           store::quoted(store::kUidColumn) + ") VALUES (" + values + ", " +
+           store::newUidExpression() + ")";
+}
+
+// The file counts only once it is complete and synced, so SQLite need not
+// journal or sync while writing it.
+void writeBook(const fs::path& file, const CardSource& cards) {
+    sqlite::Connection book(file.string(), sqlite::Connection::Mode::Create);
+    book.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
+    book.execute(store::createAddressTable());
+    book.execute(store::cardIdentityScript(true));
+    {
+        sqlite::Statement insert(book, insertCardWithUid());
+        NewCard card;
+        while (cards(card)) {
+            for (std::size_t column = 0; column < store::kFieldCount; ++column) {
+                const int parameter = static_cast<int>(column) + 1;
+                if (const auto& value = card[column]) {
+                    insert.bindUncopied(parameter, *value);
+                } else {
+                    insert.bindNull(parameter);
+                }
+            }
+            insert.execute();
+        }
+    }
+    book.execute("COMMIT");
+    book.close();
+}
+
+}  // namespace
+
+void writeAddressBook(const fs::path& file, const fs::path& book, const CardSource& cards) {
+    try {
+        writeBook(file, cards);
+    } catch (const sqlite::Failure& failure) {
+        throw BookError::fromSqlite(book, failure.code, failure.message);
+    }
+}
+
+namespace {
+
+void requireNew(const fs::path& book) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(book, error))) {
+        throw BookError(book, "a file of that name already exists",
+                        "Choose another file name, or move the existing file aside first; "
+                        "corvello-db never overwrites a file.");
+    }
+    const fs::path folder = book.parent_path();
+    const auto status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found) {
+        throw BookError(book, "the folder " + files::inQuotes(folder.string()) + " does not exist",
+                        "Create the folder first, or give a file in a folder that exists.");
+    }
+    if (fs::status_known(status) && !fs::is_directory(status)) {
+        throw BookError(book, files::inQuotes(folder.string()) + " is not a folder",
+                        "Give a file in a folder that exists.");
+    }
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && book.filename().native().size() > static_cast<std::size_t>(longest)) {
+        throw BookError(book,
+                        "the name is longer than " + std::to_string(longest) +
+                            " bytes, the most that the folder's file system allows",
+                        "Choose a shorter file name.");
+    }
+}
+
+}  // namespace
+
+fs::path newBookPath(const fs::path& file) {
+    std::error_code error;
+    const fs::path book = fs::absolute(file, error).lexically_normal();
+    if (error) throw BookError::fromErrno(file, "finding the current folder", error.value());
+    if (!book.has_filename()) {
+        throw BookError(book, "this names a folder, not a file",
+                        "Give the name of the new file, e.g. \"Address.mdb\".");
+    }
+    requireNew(book);
+    return book;
+}
+
+fs::path makeAddressBook(const fs::path& file, const CardSource& cards) {
+    const fs::path book = newBookPath(file);
+    NewBookFile temporary(book);
+    writeAddressBook(temporary.path(), book, cards);
+    temporary.publish();
+    return book;
+}
+
+fs::path makeAddressBook(const fs::path& file, std::uint64_t sampleCount,
+                         const Progress& progress) {
+    requireRoom(newBookPath(file), sampleBookSize(sampleCount), sampleCount);
+    SampleCards samples;
+    store::AddressRecord sample;
+    std::uint64_t made = 0;
+    return makeAddressBook(file, [&](NewCard& card) {
+        if (progress) progress(made, sampleCount);
+        if (made == sampleCount) return false;
+        ++made;
+        samples.next(sample);
+        std::copy(sample.values.begin(), sample.values.end(), card.begin());
+        return true;
+    });
+}
+
+}  // namespace book

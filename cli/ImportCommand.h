@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+#include "cli/Command.h"
+
+namespace cli {
+
+// import SOURCE [BOOK]: SOURCE is an Access book, a vCard or a CSV file.
+struct ImportArguments {
+    std::filesystem::path source;
+    std::filesystem::path book;
+};
+
+// Throws UsageError.
+ImportArguments parseImport(const Arguments& arguments);
+
+extern const Command kImport;
+
+}  // namespace cli
