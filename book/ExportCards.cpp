@@ -15,6 +15,7 @@
 #include "exchange/VCardWriter.h"
 #include "files/Failure.h"
 #include "files/Message.h"
+#include "files/ResolvedPath.h"
 #include "files/TemporaryFile.h"
 #include "store/AddressRecord.h"
 #include "store/CardIdentity.h"
@@ -38,7 +39,7 @@ std::string lowered(std::string text) {
 // The output must be a new file in a folder that exists.
 fs::path newOutputPath(const fs::path& out) {
     std::error_code error;
-    const fs::path file = fs::absolute(out, error).lexically_normal();
+    const fs::path file = files::resolvedPath(out, error);
     if (fs::exists(fs::symlink_status(file, error))) {
         throw FileError(kAction, out, "a file of that name already exists",
                         "Choose another file name, or move the existing file aside first; "

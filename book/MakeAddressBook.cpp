@@ -12,6 +12,7 @@
 #include "book/NewBookFile.h"
 #include "book/SampleCards.h"
 #include "files/Message.h"
+#include "files/ResolvedPath.h"
 #include "store/AddressRecord.h"
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
@@ -102,9 +103,10 @@ void requireNew(const fs::path& book) {
 
 fs::path newBookPath(const fs::path& file) {
     std::error_code error;
-    const fs::path book = fs::absolute(file, error).lexically_normal();
+    const fs::path book = files::resolvedPath(file, error);
     if (error) throw BookError::fromErrno(file, "finding the current folder", error.value());
-    if (!book.has_filename()) {
+    const fs::path name = file.filename();
+    if (name.empty() || name == "." || name == "..") {
         throw BookError(book, "this names a folder, not a file",
                         "Give the name of the new file, e.g. \"Address.mdb\".");
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,5 +104,42 @@ TEST(Commands, QueryTextAfterDoubleDashIsNoOption) {
     EXPECT_EQ(exitStatus(ended), 1);
     EXPECT_NE(ended.err.find("missing.mdb"), std::string::npos) << ended.err;
 }
+
+// "link/../NAME", with "link" a link to a folder, is NAME in the folder
+// above the link's target, as the shell and the kernel have it; never NAME
+// beside the link.
+struct ThroughALink {
+    std::vector<std::string> arguments;
+    std::string made;  // the file made in the link target's parent folder
+};
+
+void PrintTo(const ThroughALink& through, std::ostream* out) {
+    for (const auto& argument : through.arguments) *out << argument << ' ';
+}
+
+class ThroughLinks : public testing::TestWithParam<ThroughALink> {};
+
+TEST_P(ThroughLinks, NewFilesGoWhereTheKernelSays) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder;
+    const fs::path work = folder.path() / "work";
+    const fs::path real = folder.path() / "real";
+    fs::create_directories(real / "sub");
+    fs::create_directory(work);
+    fs::create_directory_symlink("../real/sub", work / "link");
+    ASSERT_EQ(exitStatus(run({"create", "book.mdb", "--sample", "2"}, work)), 0);
+    std::ofstream(work / "card.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n";
+
+    const Ended ended = run(GetParam().arguments, work);
+    EXPECT_EQ(exitStatus(ended), 0) << ended.err;
+    EXPECT_EQ(names(real), (std::vector<std::string>{GetParam().made, "sub"}));
+    EXPECT_EQ(names(work), (std::vector<std::string>{"book.mdb", "card.vcf", "link"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ThroughLinks,
+    testing::Values(ThroughALink{{"create", "link/../Address.mdb"}, "Address.mdb"},
+                    ThroughALink{{"import", "card.vcf", "link/../new.mdb"}, "new.mdb"},
+                    ThroughALink{{"export", "book.mdb", "link/../out.vcf"}, "out.vcf"}));
 
 }  // namespace
