@@ -24,10 +24,19 @@ struct Imported {
 Imported importAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file,
                            const Progress& progress = {});
 
+// Writes every card of `legacy`, as importAddressBook() does, into `file`:
+// an existing, empty file that the calling program made, guards and will
+// name (or remove) itself, so that no file of the conversion is ever left
+// to this process to clean up. Nothing but `file` is written; it is synced
+// to the disk when complete. Throws legacy::LegacyError or BookError.
+std::size_t fillAddressBook(const std::filesystem::path& legacy, const std::filesystem::path& file,
+                            const Progress& progress = {});
+
 // Adds every card of the Access book `legacy` to the existing address book
-// `book`, in one transaction, after reading the Access book whole. Throws
-// legacy::LegacyError or store::StoreError.
+// `book`, in one transaction, after reading the Access book whole; the
+// writing is told to `progress`. Throws legacy::LegacyError or
+// store::StoreError.
 ImportedCards importLegacyInto(const std::filesystem::path& legacy,
-                               const std::filesystem::path& book);
+                               const std::filesystem::path& book, const Progress& progress = {});
 
 }  // namespace book

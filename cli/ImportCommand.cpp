@@ -31,6 +31,19 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
 }
 
 int import(const ImportArguments& import) {
+    if (import.intoEmpty) {
+        if (book::sourceKind(import.source) != exchange::SourceKind::Access) {
+            throw UsageError("--into-empty takes an Access address book, not " +
+                             inQuotes(import.source.string()));
+        }
+        Progress progress("Writing " + inQuotes(import.book.string()), 0);
+        const auto cards = book::fillAddressBook(import.source, import.book, progress.callback());
+        progress.finish();
+        std::cout << "Imported " << cards << (cards == 1 ? " card" : " cards") << " from "
+                  << inQuotes(import.source.string()) << " into " << inQuotes(import.book.string())
+                  << ".\n";
+        return kSucceeded;
+    }
     std::error_code ignored;
     const bool bookExists = fs::exists(fs::symlink_status(import.book, ignored));
     if (book::sourceKind(import.source) != exchange::SourceKind::Access) {
@@ -41,7 +54,11 @@ int import(const ImportArguments& import) {
         return kSucceeded;
     }
     if (bookExists) {
-        report(import, book::importLegacyInto(import.source, import.book));
+        Progress progress("Writing " + inQuotes(import.book.string()), 0);
+        const auto imported =
+            book::importLegacyInto(import.source, import.book, progress.callback());
+        progress.finish();
+        report(import, imported);
         return kSucceeded;
     }
     Progress progress("Writing " + inQuotes(import.book.string()), 0);
@@ -57,6 +74,8 @@ int run(const Arguments& arguments) {
     const ImportArguments import = parseImport(arguments);
     try {
         return cli::import(import);
+    } catch (const UsageError&) {
+        throw;
     } catch (const book::BookError& error) {
         std::cerr << "corvello-db: " << error.what() << '\n';
     } catch (const legacy::LegacyError& error) {
@@ -76,19 +95,26 @@ int run(const Arguments& arguments) {
 
 ImportArguments parseImport(const Arguments& arguments) {
     Arguments files;
+    bool intoEmpty = false;
     for (const std::string_view argument : arguments) {
+        if (argument == "--into-empty") {
+            intoEmpty = true;
+            continue;
+        }
         if (argument.starts_with("-")) throw UsageError("unknown option " + inQuotes(argument));
         if (argument.empty()) throw UsageError("a file name is empty");
         files.push_back(argument);
     }
     checkCount(files, {1, 2, "import needs the file to read",
                        "import takes the file to read and at most one address book;"});
-    return {files[0], files.size() == 2 ? fs::path(files[1]) : fs::path(store::kFileName)};
+    if (intoEmpty && files.size() != 2) throw UsageError("--into-empty needs the empty file BOOK");
+    return {files[0], files.size() == 2 ? fs::path(files[1]) : fs::path(store::kFileName),
+            intoEmpty};
 }
 
 const Command kImport{
     "import",
-    "import SOURCE [BOOK]",
+    "import SOURCE [BOOK] [--into-empty]",
     R"(  import SOURCE [BOOK]
                  Bring the cards of SOURCE into the address book BOOK (by
                  default "Address.mdb" in the current folder) and tell how many
@@ -102,7 +128,10 @@ const Command kImport{
                  whole, the message names the line or card, and nothing
                  changes. SOURCE is only read.
 )",
-    "",
+    R"(  --into-empty   For import of an Access book: BOOK is an empty file that the
+                 calling program made; the new book is written into it, and
+                 that program gives it its name or removes it.
+)",
     run,
 };
 

@@ -6,10 +6,13 @@
 
 namespace cli {
 
-// import SOURCE [BOOK]: SOURCE is an Access book, a vCard or a CSV file.
+// import SOURCE [BOOK] [--into-empty]: SOURCE is an Access book, a vCard or
+// a CSV file.
 struct ImportArguments {
     std::filesystem::path source;
     std::filesystem::path book;
+    // BOOK is an empty file that the calling program made and names itself.
+    bool intoEmpty = false;
 };
 
 // Throws UsageError.
