@@ -181,8 +181,10 @@ AddressTable::AddressTable(const sqlite::Connection& connection, TableLayout lay
               "DELETE FROM " + tableName(layout_) + " WHERE " + layout_.rowid + " = ?1") {
     if (uidOrNull(layout_) != "NULL") {
         withUid_.emplace(connection, selectRows(layout_,
-                                                " WHERE " + quoted(layout_.uidColumn) + " = ?1 "
-                                                "ORDER BY " + layout_.rowid + " LIMIT 1",
+                                                " WHERE " + quoted(layout_.uidColumn) +
+                                                    " = ?1 "
+                                                    "ORDER BY " +
+                                                    layout_.rowid + " LIMIT 1",
                                                 ""));
         insertWithUid_.emplace(connection, insertRow(layout_, true));
     }
@@ -302,7 +304,8 @@ Written AddressTable::insert(const AddressRecord& record, std::string_view uid) 
 
 Written AddressTable::insert(const Values& values, std::string_view uid) {
     const bool wasInTransaction = connection_.inTransaction();
-    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_, watch_ != nullptr);
+    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_,
+                     watch_ != nullptr);
     Written written;
     if (insertWithUid_ && uid.empty() && findsCardsByUid()) {
         // Given here rather than by the book's trigger: one write, not two.
@@ -363,7 +366,8 @@ Written AddressTable::update(std::int64_t rowid, const AddressRecord& record,
     written.card.rowid = rowid;
     if (changed.none()) return written;
     const bool wasInTransaction = connection_.inTransaction();
-    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_, watch_ != nullptr);
+    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_,
+                     watch_ != nullptr);
     auto& statement = updateStatement(changed);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (changed[i]) statement.bindUncopied(static_cast<int>(i) + 1, record.values[i]);
@@ -394,7 +398,8 @@ Written AddressTable::update(std::int64_t rowid, const AddressRecord& record,
 
 Written AddressTable::remove(std::int64_t rowid) {
     const bool wasInTransaction = connection_.inTransaction();
-    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_, watch_ != nullptr);
+    WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_,
+                     watch_ != nullptr);
     remove_.bind(1, rowid);
     if (watch_) watch_->arm();
     try {
@@ -421,9 +426,9 @@ Written AddressTable::verify(std::int64_t rowid, const Values& values, ChangedFi
     if (!stored) return outcome(Written::Outcome::Dropped);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (changed[i] && stored->record.values[i] != values[i].value_or(std::string_view())) {
-            return outcome(Written::Outcome::Refused,
-                           "a rule of the table changed the card's " +
-                               quoted(kColumnNames[i]) + " as it was written");
+            return outcome(Written::Outcome::Refused, "a rule of the table changed the card's " +
+                                                          quoted(kColumnNames[i]) +
+                                                          " as it was written");
         }
     }
     return {};

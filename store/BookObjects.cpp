@@ -70,7 +70,7 @@ Presence presence(const sqlite::Connection& connection, const BookObject& object
     Presence result = Presence::Missing;
     if (find.step()) {
         result = find.view(0) == object.type && find.view(1) == object.sql ? Presence::Ours
-                                                                          : Presence::Foreign;
+                                                                           : Presence::Foreign;
     }
     find.reset();
     return result;

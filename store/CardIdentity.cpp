@@ -46,8 +46,7 @@ void addCardIdentity(const sqlite::Connection& connection, TableLayout& layout) 
     }
     const std::string table = tableName(layout);
     if (layout.uidColumn.empty()) {
-        connection.execute("ALTER TABLE " + table + " ADD COLUMN " + quoted(kUidColumn) +
-                           " TEXT");
+        connection.execute("ALTER TABLE " + table + " ADD COLUMN " + quoted(kUidColumn) + " TEXT");
         layout.uidColumn = std::string(kUidColumn);
         objects = identityObjects(layout);
     }

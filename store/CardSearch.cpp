@@ -48,7 +48,8 @@ CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Di
     try {
         // The table as it is now, as the window's cursor reads it.
         const auto check = inspectAddressTable(connection_);
-        if (check.problem != TableCheck::Problem::None) throw sqlite::Failure{SQLITE_ERROR, check.detail};
+        if (check.problem != TableCheck::Problem::None)
+            throw sqlite::Failure{SQLITE_ERROR, check.detail};
         const auto& layout = check.layout;
         // First the cards beyond `from`, then from the other end up to `from` itself.
         sqlite::Statement beyond(connection_,

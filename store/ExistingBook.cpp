@@ -5,6 +5,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "files/ResolvedPath.h"
 #include "store/CardIdentity.h"
 #include "store/SearchIndex.h"
 
@@ -22,9 +23,7 @@ ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation 
                            const OwnTable& ownTable)
     : operation_(operation) {
     std::error_code ignored;
-    // Not normalised as text: "link/../Address.mdb" is where the kernel
-    // finds it, which need not be "./Address.mdb".
-    path_ = fs::absolute(file, ignored).string();
+    path_ = files::resolvedPath(file, ignored).string();
     const auto status = fs::status(file, ignored);
     if (status.type() == fs::file_type::not_found) {
         throw StoreError(operation, StoreError::Kind::FileMissing, path_,

@@ -32,11 +32,11 @@ void NewBook::mergeRepeatedUids(const std::function<void(bool changed)>& repeate
     const std::string table = tableName(layout_);
     const std::string uid = quoted(layout_.uidColumn);
     const std::string& rowid = layout_.rowid;
-    sqlite::Statement cards(connection_, "SELECT " + rowid + ", " + cardColumns(layout_) + ", " +
-                                             uid + " FROM " + table + " WHERE " + uid +
-                                             " IN (SELECT " + uid + " FROM " + table +
-                                             " GROUP BY " + uid + " HAVING count(*) > 1) ORDER BY " +
-                                             uid + ", " + rowid);
+    sqlite::Statement cards(
+        connection_, "SELECT " + rowid + ", " + cardColumns(layout_) + ", " + uid + " FROM " +
+                         table + " WHERE " + uid + " IN (SELECT " + uid + " FROM " + table +
+                         " GROUP BY " + uid + " HAVING count(*) > 1) ORDER BY " + uid + ", " +
+                         rowid);
     struct Merged {
         std::int64_t first;
         AddressRecord original;

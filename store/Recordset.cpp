@@ -108,8 +108,9 @@ void Recordset::Delete() {
             positionBeforeAddNew_ == Position::OnRow ? Position::Deleted : positionBeforeAddNew_;
     } else if (position_ == Position::OnRow) {
         requireWritable(Operation::Delete);
-        const auto written =
-            guarded(Operation::Delete, [&] { return table_->erase({rowid_, uid_, shown_}); });
+        const auto written = guarded(Operation::Delete, [&] {
+            return table_->erase({rowid_, uid_, shown_});
+        });
         // A card another program deleted already is gone as asked.
         if (written.outcome != Written::Outcome::Done &&
             written.outcome != Written::Outcome::Gone) {
@@ -168,8 +169,9 @@ void Recordset::save() {
         shown_ = fields_;
         position_ = Position::OnRow;
     } else {
-        auto written = guarded(Operation::Save,
-                               [&] { return table_->save({rowid_, uid_, shown_}, fields_, changed_); });
+        auto written = guarded(Operation::Save, [&] {
+            return table_->save({rowid_, uid_, shown_}, fields_, changed_);
+        });
         if (written.outcome != Written::Outcome::Done) throwNotWritten(Operation::Save, written);
         // The card as the book holds it now: the user's changes, and what
         // another program changed in the other fields.
@@ -194,8 +196,8 @@ void Recordset::throwNotWritten(Operation operation, const Written& written) {
             std::string fields;
             for (std::size_t i = 0; i < kFieldCount; ++i) {
                 if (!conflicts_[i]) continue;
-                fields += (fields.empty() ? "" : ", ") + std::string(kColumnNames[i]) +
-                          " (now \"" + theirs_.values[i] + "\")";
+                fields += (fields.empty() ? "" : ", ") + std::string(kColumnNames[i]) + " (now \"" +
+                          theirs_.values[i] + "\")";
             }
             throw StoreError(operation, StoreError::Kind::Conflict, file_,
                              "since this card was shown, another program has saved other text "
@@ -229,8 +231,8 @@ void Recordset::ResolveConflict(Keep keep) {
         } else {
             auto& other = fields_[Field::Other];
             if (!other.empty()) other += "\r\n";
-            other += std::string(kColumnNames[i]) + " saved by another program: " +
-                     theirs_.values[i];
+            other +=
+                std::string(kColumnNames[i]) + " saved by another program: " + theirs_.values[i];
             changed_.set(index(Field::Other));
         }
         // Neither value is news to the next save any more.

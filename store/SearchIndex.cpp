@@ -84,7 +84,8 @@ void addSearchIndex(const sqlite::Connection& connection, const TableLayout& lay
     // What is left of an index of ours goes, triggers first; the rest is made anew.
     for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
         if (presence(connection, *object) == Presence::Ours) {
-            run(connection, "DROP " + std::string(object->type == "trigger" ? "TRIGGER " : "TABLE ") +
+            run(connection, "DROP " +
+                                std::string(object->type == "trigger" ? "TRIGGER " : "TABLE ") +
                                 quoted(object->name));
         }
     }
@@ -95,8 +96,8 @@ void addSearchIndex(const sqlite::Connection& connection, const TableLayout& lay
                                             columnName(layout, index(Field::Name)) + ", " +
                                             columnName(layout, index(Field::Email)) + " FROM " +
                                             tableName(layout) + " WHERE " + uid + " IS NOT NULL");
-    sqlite::Statement insert(connection, "INSERT INTO " + quoted(kFolded) +
-                                             " (uid, name, email) VALUES (?1, ?2, ?3)");
+    sqlite::Statement insert(
+        connection, "INSERT INTO " + quoted(kFolded) + " (uid, name, email) VALUES (?1, ?2, ?3)");
     std::string name;
     std::string email;
     while (cards.step()) {

@@ -75,10 +75,11 @@ bool hasLastingRowids(const sqlite::Connection& connection, const std::string& t
 // A unique index, not partial, on the column alone.
 bool hasUniqueIndex(const sqlite::Connection& connection, const std::string& table,
                     const std::string& column) {
-    sqlite::Statement find(connection,
-                           "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" "
-                           "AND NOT l.partial AND (SELECT count(*) FROM pragma_index_info(l.name)) "
-                           "= 1 AND (SELECT name FROM pragma_index_info(l.name)) = ?2 COLLATE NOCASE");
+    sqlite::Statement find(
+        connection,
+        "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" "
+        "AND NOT l.partial AND (SELECT count(*) FROM pragma_index_info(l.name)) "
+        "= 1 AND (SELECT name FROM pragma_index_info(l.name)) = ?2 COLLATE NOCASE");
     find.bind(1, table);
     find.bind(2, column);
     const bool found = find.step();

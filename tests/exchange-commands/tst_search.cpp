@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "book/MakeAddressBook.h"
 #include "store/CardIdentity.h"
 #include "store/CardSearch.h"
 #include "store/ExistingBook.h"
@@ -14,7 +15,6 @@
 #include "tests/store/Unprivileged.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ protected:
                                       std::chrono::seconds(1), "");
         const auto layout = store::inspectAddressTable(connection).layout;
         std::vector<std::string> names;
-        store::findByNameOrEmail(connection, layout, text, useIndex,
-                                 [&](const store::StoredRow& row) {
-                                     names.push_back(row.record[store::Field::Name]);
-                                 });
+        store::findByNameOrEmail(
+            connection, layout, text, useIndex,
+            [&](const store::StoredRow& row) { names.push_back(row.record[store::Field::Name]); });
         return names;
     }
 
@@ -93,8 +92,8 @@ TEST_F(SearchIndexTest, FindsWhatAScanFindsAfterOtherProgramsEdits) {
     // once a writing command has indexed them.
     for (const bool indexed : {false, true}) {
         if (indexed) prepare();
-        for (const std::string text :
-             {"zoe", "ZOË", "alund", "north.exam", "card1", "Card 12", "example.com", "e@n", "zz"}) {
+        for (const std::string text : {"zoe", "ZOË", "alund", "north.exam", "card1", "Card 12",
+                                       "example.com", "e@n", "zz"}) {
             const auto scanned = found(text, false);
             EXPECT_EQ(found(text, true), scanned) << text << (indexed ? " indexed" : " waiting");
         }
@@ -111,7 +110,7 @@ TEST_F(SearchIndexTest, ABookThatCannotBeWrittenIsSearchedWithItsIndexWhileChang
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(book_, fs::perms::owner_read | fs::perms::others_read);
     const auto report = storetest::runUnprivileged([&]() -> std::string {
-        const store::ExistingBook book(book_, store::ExistingBook::Use::Query,
+        const store::ExistingBook book(book_, store::ExistingBook::Use::Read,
                                        store::StoreError::Operation::Read);
         if (book.writable()) return "the book is writable";
         if (!book.hasSearchIndex()) return "the index is not used";
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CardSearchTest, StopsFromAnotherThread) {
     const fs::path big = folder_.path() / "big.mdb";
-    tools::makeAddressBook(big, 100'000);
+    book::makeAddressBook(big, 100'000);
     store::CardSearch search(big.string());
     std::atomic<bool> done = false;
     // The stop may come before find() begins or while it runs; both end Stopped.

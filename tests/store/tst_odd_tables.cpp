@@ -11,6 +11,7 @@
 #include "store/DataSource.h"
 #include "store/TableLayout.h"
 #include "tests/support/Books.h"
+#include "tests/support/OddTables.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -21,51 +22,6 @@ using store::Field;
 using Outcome = store::Written::Outcome;
 namespace fs = std::filesystem;
 
-constexpr const char* kColumns =
-    "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, Website TEXT, Other TEXT";
-
-struct OddTable {
-    const char* name;
-    std::string sql;
-};
-
-std::string table(const std::string& name, const std::string& email, const std::string& extra = {}) {
-    return "CREATE TABLE Address (" + extra + name + ", " + email + ", " + kColumns + ")";
-}
-
-const std::vector<OddTable>& oddTables() {
-    static const std::vector<OddTable> tables = {
-        {"UniqueName", table("Name TEXT UNIQUE", "Email TEXT")},
-        {"IgnoreName", table("Name TEXT UNIQUE ON CONFLICT IGNORE", "Email TEXT")},
-        {"ReplaceEmail", table("Name TEXT", "Email TEXT UNIQUE ON CONFLICT REPLACE")},
-        {"IgnoringTrigger",
-         table("Name TEXT", "Email TEXT") +
-             "; CREATE TRIGGER keep_out BEFORE INSERT ON Address WHEN NEW.Name = 'Ann' "
-             "BEGIN SELECT RAISE(IGNORE); END; CREATE TRIGGER keep_on BEFORE UPDATE ON Address "
-             "WHEN NEW.Name = 'Ann' BEGIN SELECT RAISE(IGNORE); END"},
-        {"DeletingTrigger",
-         table("Name TEXT", "Email TEXT") +
-             "; CREATE TRIGGER one_each AFTER INSERT ON Address BEGIN DELETE FROM Address "
-             "WHERE Name = NEW.Name AND _rowid_ <> NEW._rowid_; END"},
-        {"RowidColumn", table("Name TEXT", "Email TEXT", "rowid TEXT, ")},
-        {"NoIdColumn", table("Name TEXT", "Email TEXT")},
-        {"UidOfAnotherType", table("Name TEXT", "Email TEXT", "UID INTEGER, ")},
-        {"TablesNamedLikeOurs",
-         table("Name TEXT", "Email TEXT") +
-             "; CREATE TABLE Address_search (note TEXT); INSERT INTO Address_search VALUES "
-             "('mine'); CREATE TABLE Address_stale (note TEXT)"},
-    };
-    return tables;
-}
-
-AddressRecord person(const std::string& name, const std::string& email) {
-    AddressRecord record;
-    record[Field::Name] = name;
-    record[Field::Email] = email;
-    record[Field::Work] = "Work of " + name;
-    return record;
-}
-
 std::vector<AddressRecord> sorted(std::vector<AddressRecord> rows) {
     std::sort(rows.begin(), rows.end(),
               [](const auto& a, const auto& b) { return a.values < b.values; });
@@ -74,18 +30,7 @@ std::vector<AddressRecord> sorted(std::vector<AddressRecord> rows) {
 
 class OddTableTest : public testing::TestWithParam<OddTable> {
 protected:
-    void SetUp() override {
-        makeDatabase(book_, GetParam().sql);
-        SqlFile file(book_);
-        // Two cards share a value in the column "rowid" where there is one.
-        file.exec(
-            "INSERT INTO Address (Name, Email, Work) VALUES ('Bob', 'bob@example.org', 'Work of "
-            "Bob'), ('Cid', 'cid@example.org', 'Work of Cid'), ('Dee', 'dee@example.org', 'Work "
-            "of Dee')");
-        if (std::string(GetParam().name) == "RowidColumn") {
-            file.exec("UPDATE Address SET rowid = '1'");
-        }
-    }
+    void SetUp() override { makeOddBook(book_, GetParam()); }
 
     // Runs one write through the card path and checks that it did all it
     // says or nothing: the cards are `expected` when it is Done, else as they were.
@@ -117,17 +62,17 @@ protected:
 
     TempFolder folder_;
     fs::path book_ = folder_.path() / "Address.mdb";
-    const AddressRecord bob_ = person("Bob", "bob@example.org");
-    const AddressRecord cid_ = person("Cid", "cid@example.org");
-    const AddressRecord dee_ = person("Dee", "dee@example.org");
+    const AddressRecord bob_ = oddCard("Bob", "bob@example.org");
+    const AddressRecord cid_ = oddCard("Cid", "cid@example.org");
+    const AddressRecord dee_ = oddCard("Dee", "dee@example.org");
 };
 
 TEST_P(OddTableTest, AnInsertWritesItsCardAloneOrNothing) {
-    const std::string name = GetParam().name;
+    const std::string& name = GetParam().name;
     // A second Bob, with Cid's e-mail: repeats a unique Name and a replacing Email.
-    const auto card = person(name == "IgnoringTrigger" ? "Ann" : "Bob", "cid@example.org");
-    const auto outcome = write([&](auto& cards) { return cards.insert(card); },
-                               {bob_, cid_, dee_, card});
+    const auto card = oddCard(name == "IgnoringTrigger" ? "Ann" : "Bob", "cid@example.org");
+    const auto outcome =
+        write([&](auto& cards) { return cards.insert(card); }, {bob_, cid_, dee_, card});
     const std::map<std::string, Outcome> refused = {{"UniqueName", Outcome::Refused},
                                                     {"IgnoreName", Outcome::Dropped},
                                                     {"ReplaceEmail", Outcome::RemovedAnother},
@@ -137,15 +82,15 @@ TEST_P(OddTableTest, AnInsertWritesItsCardAloneOrNothing) {
 }
 
 TEST_P(OddTableTest, AnUpdateWritesItsCardAloneOrNothing) {
-    const std::string name = GetParam().name;
+    const std::string& name = GetParam().name;
     auto dee = dee_;
     dee[Field::Name] = name == "IgnoringTrigger" ? "Ann" : "Bob";
     dee[Field::Email] = "cid@example.org";
     store::ChangedFields changed;
     changed.set(store::index(Field::Name)).set(store::index(Field::Email));
     const auto rowid = rowidOf("Dee");
-    const auto outcome = write([&](auto& cards) { return cards.update(rowid, dee, changed); },
-                               {bob_, cid_, dee});
+    const auto outcome =
+        write([&](auto& cards) { return cards.update(rowid, dee, changed); }, {bob_, cid_, dee});
     const std::map<std::string, Outcome> refused = {{"UniqueName", Outcome::Refused},
                                                     {"IgnoreName", Outcome::Dropped},
                                                     {"ReplaceEmail", Outcome::RemovedAnother},
@@ -181,6 +126,6 @@ TEST_P(OddTableTest, FindShowsTheCardThatHoldsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, OddTableTest, testing::ValuesIn(oddTables()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
