@@ -1,5 +1,7 @@
 #include "sync/BookCards.h"
 
+#include <sqlite3.h>
+
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
 
@@ -34,6 +36,19 @@ void readRecord(const sqlite::Statement& statement, store::AddressRecord& record
     }
 }
 
+// Runs a write and tells what became of it: exactly one row written, none,
+// or a constraint's refusal.
+CardWrite checked(const sqlite::Connection& connection, sqlite::Statement& statement) {
+    try {
+        statement.execute();
+    } catch (const sqlite::Failure& failure) {
+        if ((failure.code & 0xff) != SQLITE_CONSTRAINT) throw;
+        return {CardWrite::Outcome::Refused, failure.message};
+    }
+    if (connection.changes() == 1) return {};
+    return {CardWrite::Outcome::Dropped, {}};
+}
+
 template <typename Body>
 void running(sqlite::Statement& statement, Body body) {
     try {
@@ -60,7 +75,7 @@ void BookCards::scan(const std::function<void(std::string_view uid, const FieldH
     running(scan_, [&] {
         while (scan_.step()) {
             for (std::size_t i = 0; i < kFieldCount; ++i) {
-                hashes[i] = hashText(scan_.view(static_cast<int>(i) + 1));
+                hashes[i] = hashField(scan_.view(static_cast<int>(i) + 1));
             }
             card(scan_.view(0), hashes);
         }
@@ -79,17 +94,17 @@ std::optional<store::AddressRecord> BookCards::read(const std::string& uid) {
     return record;
 }
 
-void BookCards::insert(const std::string& uid, const store::AddressRecord& record) {
+CardWrite BookCards::insert(const std::string& uid, const store::AddressRecord& record) {
     insert_.bind(1, uid);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         insert_.bind(static_cast<int>(i) + 2, record.values[i]);
     }
-    insert_.execute();
+    return checked(connection_, insert_);
 }
 
-void BookCards::update(const std::string& uid, const store::AddressRecord& record,
-                       store::ChangedFields changed) {
-    if (changed.none()) return;
+CardWrite BookCards::update(const std::string& uid, const store::AddressRecord& record,
+                            store::ChangedFields changed) {
+    if (changed.none()) return {};
     // Few cards change in a sync: one statement per call is cheap enough, and
     // it names the changed columns alone.
     std::string sql = "UPDATE " + quoted(store::kTableName) + " SET ";
@@ -105,12 +120,12 @@ void BookCards::update(const std::string& uid, const store::AddressRecord& recor
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (changed[i]) statement.bind(static_cast<int>(i) + 2, record.values[i]);
     }
-    statement.execute();
+    return checked(connection_, statement);
 }
 
-void BookCards::remove(const std::string& uid) {
+CardWrite BookCards::remove(const std::string& uid) {
     remove_.bind(1, uid);
-    remove_.execute();
+    return checked(connection_, remove_);
 }
 
 }  // namespace cardsync

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "sync/CardFolder.h"
 #include "sync/SyncError.h"
 #include "sync/Synchronizer.h"
 #include "tests/support/TempFolder.h"
@@ -200,5 +201,37 @@ TEST(SyncTest, FolderThatIsMissingOrAFileIsRefused) {
     EXPECT_THROW(cardsync::syncBook(pair.book(), pair.book()), cardsync::SyncError);
     EXPECT_THROW(cardsync::syncBook(pair.vdir() / "no-book.mdb", pair.vdir()), cardsync::SyncError);
 }
+
+struct NameCase {
+    const char* uid;
+    const char* name;  // nullptr: a hash of the UID
+};
+
+class FileNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, SafeOnEveryFileSystem) {
+    const auto name = cardsync::fileNameFor(GetParam().uid);
+    if (GetParam().name) {
+        EXPECT_EQ(name, GetParam().name);
+    } else {
+        EXPECT_TRUE(name.starts_with("card-") && name.ends_with(".vcf") && name.size() == 25 &&
+                    name.find_first_not_of("0123456789abcdef", 5) == 21)
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNameTest,
+    testing::Values(
+        NameCase{"phone-1", "phone-1.vcf"},
+        NameCase{"urn:uuid:0f3c9a2e-1b2c-4d5e-8f90-123456789abc",
+                 "0f3c9a2e-1b2c-4d5e-8f90-123456789abc.vcf"},
+        NameCase{"A.b_C-9", "A.b_C-9.vcf"},
+        // Slashes, colons, a leading dot, spaces, long or empty
+        // UIDs: a hash.
+        NameCase{"../../etc/passwd", nullptr}, NameCase{".hidden", nullptr},
+        NameCase{"a:b", nullptr}, NameCase{"con aux", nullptr},
+        NameCase{"0123456789012345678901234567890123456789012345678901234567890123456789", nullptr},
+        NameCase{"", nullptr}));
 
 }  // namespace
