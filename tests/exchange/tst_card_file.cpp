@@ -153,6 +153,53 @@ TEST(CardFileTest, VersionFourCardGetsVersionFourLines) {
     EXPECT_EQ(patched.find("LABEL:"), std::string::npos) << "4.0 keeps the label in ADR";
 }
 
+struct SyntaxCase {
+    const char* what;
+    const char* line;  // the field's line in the file
+    Field field;
+    const char* value;     // the field's new value
+    const char* expected;  // the line as patched
+};
+
+class PatchSyntaxTest : public testing::TestWithParam<SyntaxCase> {};
+
+// A rewritten line is valid vCard: its parameters written again as RFC 6868
+// requires, a TEL given as a URI still a URI or else text.
+TEST_P(PatchSyntaxTest, RewrittenLineIsValid) {
+    const auto& c = GetParam();
+    const std::string card =
+        std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dana\r\n") + c.line + "\r\nEND:VCARD\r\n";
+    const auto file = exchange::readCardFile(card);
+    AddressRecord values = file.fields;
+    values[c.field] = c.value;
+    const auto patched = exchange::patchCardFile(file, values);
+    EXPECT_NE(patched.find(std::string("\r\n") + c.expected + "\r\n"), std::string::npos)
+        << c.what << "\n"
+        << patched;
+    EXPECT_EQ(exchange::readCardFile(patched).fields, values) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatchSyntaxTest,
+    testing::Values(
+        SyntaxCase{"quotes in a parameter stay escaped", "NOTE;X-NOTE=\"say ^'hi^'\":old",
+                   Field::Other, "new", "NOTE;X-NOTE=say ^'hi^':new"},
+        SyntaxCase{"caret and line break in a parameter", "NOTE;X-A=\"a^^b^nc\":old", Field::Other,
+                   "new", "NOTE;X-A=a^^b^nc:new"},
+        SyntaxCase{"a parameter with a colon stays quoted", "EMAIL;X-SRC=\"a:b;c\":a@example.org",
+                   Field::Email, "b@example.org", "EMAIL;X-SRC=\"a:b;c\":b@example.org"},
+        SyntaxCase{"a quoted list stays one value", "TEL;TYPE=\"work,voice\":+44 20 7946 0000",
+                   Field::Work, "+44 20 7946 1111", "TEL;TYPE=\"work,voice\":+44 20 7946 1111"},
+        SyntaxCase{"a number that fits a tel: URI stays a URI",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-0000", Field::Work, "+44-20-7946-1111",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-1111"},
+        SyntaxCase{"a number with spaces becomes text: VALUE=uri goes",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-0000", Field::Work, "+44 20 7946 1111",
+                   "TEL;TYPE=work:+44 20 7946 1111"}),
+    [](const testing::TestParamInfo<SyntaxCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
 TEST(CardFileTest, QuotedPrintableLineIsRewrittenAsPlainText) {
     const std::string card =
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ott;Anna\r\nFN:Anna Ott\r\n"
