@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +31,11 @@ struct Card {
     // `extras`.
     void mergeExtras();
 };
+
+// For each of the eight fields, the index (in the card's content lines) of
+// the property its value came from; empty when the field stayed empty. Name
+// points at FN (or N when the card has no FN), Address at ADR (or LABEL when
+// the card has no ADR).
+using FieldSources = std::array<std::optional<std::size_t>, store::kFieldCount>;
 
 }  // namespace exchange

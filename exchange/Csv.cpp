@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void writeCell(std::string& row, std::string_view value) {
+    if (!text::isUtf8(value)) {
+        writeCell(row, text::validUtf8(value));
+        return;
+    }
     if (text::findAny<',', '"', '\r', '\n'>(value) == std::string_view::npos) {
         row += value;
         return;

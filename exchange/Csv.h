@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/Card.h"
+#include "exchange/CsvLayouts.h"
 #include "store/AddressRecord.h"
 
 namespace exchange {
@@ -24,14 +25,6 @@ public:
 
 private:
     std::ostream& out_;
-};
-
-// The CSV layouts the reader recognises by their header row.
-enum class CsvLayout {
-    Corvello,     // our own: Name,Address,Work,Home,Fax,Email,Website,Other
-    Thunderbird,  // "First Name,Last Name,Display Name,Nickname,Primary Email,..."
-    Google,       // Google Contacts, current: "First Name,Middle Name,Last Name,..."
-    GoogleOld,    // Google Contacts, older: "Name,Given Name,...,E-mail 1 - Value,..."
 };
 
 // Reads a CSV file one row at a time. The header row decides the layout;

@@ -5,9 +5,16 @@
 #include <vector>
 
 #include "exchange/Card.h"
-#include "exchange/Csv.h"
 
 namespace exchange {
+
+// The CSV layouts the reader recognises by their header row.
+enum class CsvLayout {
+    Corvello,     // our own: Name,Address,Work,Home,Fax,Email,Website,Other
+    Thunderbird,  // "First Name,Last Name,Display Name,Nickname,Primary Email,..."
+    Google,       // Google Contacts, current: "First Name,Middle Name,Last Name,..."
+    GoogleOld,    // Google Contacts, older: "Name,Given Name,...,E-mail 1 - Value,..."
+};
 
 // The layout a header row belongs to, or none. Header names are compared
 // ignoring case; their order does not matter.

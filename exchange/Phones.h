@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "exchange/Card.h"
-#include "exchange/VCardReader.h"
 
 namespace exchange {
 

@@ -10,6 +10,12 @@ namespace exchange::text {
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isUtf8(std::string_view bytes);
 
+// `bytes` as valid UTF-8: as they are when they already are; otherwise each
+// octet that does not belong to a valid sequence becomes U+FFFD and the rest
+// stays. What a writer puts in a file for a value that is not UTF-8, so that
+// the value's valid characters come back as they were.
+std::string validUtf8(std::string_view bytes);
+
 // Bytes in Windows-1252, the usual charset of older exports that name none,
 // as UTF-8. Bytes the charset leaves undefined are read as Latin-1.
 std::string fromWindows1252(std::string_view bytes);

@@ -11,47 +11,6 @@
 
 namespace exchange {
 
-const Parameter* ContentLine::parameter(std::string_view name) const {
-    for (const Parameter& p : parameters)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-
-std::vector<std::string> ContentLine::types() const {
-    std::vector<std::string> result;
-    for (const Parameter& p : parameters) {
-        if (std::string_view(p.name) != "TYPE") continue;
-        // A quoted list (TYPE="work,voice") arrives as one value.
-        for (const std::string& value : p.values) {
-            std::size_t start = 0;
-            while (start <= value.size()) {
-                const std::size_t comma = std::min(value.find(',', start), value.size());
-                const auto one = text::trim(std::string_view(value).substr(start, comma - start));
-                if (!one.empty()) result.push_back(text::upper(one));
-                start = comma + 1;
-            }
-        }
-    }
-    return result;
-}
-
-bool ContentLine::hasType(std::string_view upperCaseType) const {
-    for (const Parameter& p : parameters) {
-        if (std::string_view(p.name) != "TYPE") continue;
-        for (const std::string_view value : p.values) {
-            std::size_t start = 0;
-            while (start <= value.size()) {
-                const std::size_t comma = std::min(value.find(',', start), value.size());
-                if (text::equalsIgnoreCase(text::trim(value.substr(start, comma - start)),
-                                           upperCaseType))
-                    return true;
-                start = comma + 1;
-            }
-        }
-    }
-    return false;
-}
-
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -329,51 +288,6 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
         line.value = text::fromWindows1252(value);
     }
     return true;
-}
-
-std::string unescapeText(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        const std::size_t special = text::findAny<'\\', '\r', '\n'>(value, pos);
-        out.append(value.substr(pos, special - pos));
-        if (special == std::string_view::npos) break;
-        const char c = value[special];
-        const char next = special + 1 < value.size() ? value[special + 1] : '\0';
-        pos = special + 1;
-        if (c == '\\') {
-            if (next == 'n' || next == 'N') {
-                out += "\r\n";
-                ++pos;
-            } else if (next == '\\' || next == ',' || next == ';') {
-                out += next;
-                ++pos;
-            } else {
-                out += c;
-            }
-        } else {
-            // A line break in the value itself (from quoted-printable).
-            out += "\r\n";
-            if (c == '\r' && next == '\n') ++pos;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> components(std::string_view value) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\') {
-            ++i;
-        } else if (value[i] == ';') {
-            parts.push_back(unescapeText(value.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    parts.push_back(unescapeText(value.substr(start)));
-    return parts;
 }
 
 }  // namespace exchange

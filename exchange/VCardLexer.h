@@ -4,40 +4,10 @@
 #include <istream>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "exchange/ContentLine.h"
 
 namespace exchange {
-
-// One parameter of a content line. `name` is upper case. Values are split at
-// commas outside double quotes, unquoted, with RFC 6868 escapes (^n ^' ^^)
-// decoded; their case is kept. A bare 2.1 parameter (";WORK;VOICE") is a TYPE
-// value, except the bare encodings (QUOTED-PRINTABLE, BASE64, 8BIT, 7BIT),
-// which are ENCODING values.
-struct Parameter {
-    std::string name;
-    std::vector<std::string> values;
-};
-
-// One content line of a vCard stream, unfolded.
-struct ContentLine {
-    std::string group;  // "item1" for "item1.TEL", as written; empty when none
-    std::string name;   // upper case: "TEL", "X-ABLABEL"
-    std::vector<Parameter> parameters;
-    // The value in UTF-8: quoted-printable and CHARSET already decoded, text
-    // escapes (\n \, \; \\) still in place; see unescapeText and components.
-    std::string value;
-    // The line's original bytes, folds, soft line breaks and line end
-    // included, so that a writer can copy a property it does not change.
-    std::string raw;
-    std::size_t lineNumber = 0;  // 1-based number of its first physical line
-
-    // The parameter named `name` (upper case), or nullptr.
-    const Parameter* parameter(std::string_view name) const;
-    // Every TYPE value, upper case: from TYPE=a,b, from TYPE=a;TYPE=b and from
-    // bare 2.1 parameters.
-    std::vector<std::string> types() const;
-    bool hasType(std::string_view upperCaseType) const;
-};
 
 // Splits a vCard stream into content lines, one at a time, never holding more
 // than one content line. Accepts CRLF, LF-only and CR-only line ends, folds
@@ -79,14 +49,5 @@ private:
     std::string_view pendingEnd_;  // "\r\n", "\n", "\r" or "" at the end of the stream
     std::string text_;             // the content line being unfolded
 };
-
-// Text unescaping: "\\" "\," "\;" become the character, "\n" and "\N" become
-// CR LF; a line break in the value (from quoted-printable) becomes CR LF; any
-// other backslash stays as written.
-std::string unescapeText(std::string_view value);
-
-// The components of a structured value (N, ADR, ORG) split at semicolons that
-// are not escaped, each unescaped as by unescapeText.
-std::vector<std::string> components(std::string_view value);
 
 }  // namespace exchange

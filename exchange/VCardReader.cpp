@@ -82,24 +82,14 @@ struct Types {
     bool pref = false, work = false, home = false, fax = false, cell = false, pager = false;
 
     explicit Types(const ContentLine& line) {
-        for (const Parameter& parameter : line.parameters) {
-            if (std::string_view(parameter.name) != "TYPE") continue;
-            for (const std::string_view value : parameter.values) {
-                // A quoted list (TYPE="work,voice") arrives as one value.
-                std::size_t start = 0;
-                while (start <= value.size()) {
-                    const std::size_t comma = std::min(value.find(',', start), value.size());
-                    const std::string_view type = text::trim(value.substr(start, comma - start));
-                    pref = pref || text::equalsIgnoreCase(type, "PREF");
-                    work = work || text::equalsIgnoreCase(type, "WORK");
-                    home = home || text::equalsIgnoreCase(type, "HOME");
-                    fax = fax || text::equalsIgnoreCase(type, "FAX");
-                    cell = cell || text::equalsIgnoreCase(type, "CELL");
-                    pager = pager || text::equalsIgnoreCase(type, "PAGER");
-                    start = comma + 1;
-                }
-            }
-        }
+        forEachType(line, [&](std::string_view type) {
+            pref = pref || text::equalsIgnoreCase(type, "PREF");
+            work = work || text::equalsIgnoreCase(type, "WORK");
+            home = home || text::equalsIgnoreCase(type, "HOME");
+            fax = fax || text::equalsIgnoreCase(type, "FAX");
+            cell = cell || text::equalsIgnoreCase(type, "CELL");
+            pager = pager || text::equalsIgnoreCase(type, "PAGER");
+        });
     }
 };
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <istream>
-#include <optional>
 #include <vector>
 
 #include "exchange/Card.h"
@@ -11,12 +9,6 @@
 #include "store/AddressRecord.h"
 
 namespace exchange {
-
-// For each of the eight fields, the index (in the card's content lines) of
-// the property its value came from; empty when the field stayed empty. Name
-// points at FN (or N when the card has no FN), Address at ADR (or LABEL when
-// the card has no ADR).
-using FieldSources = std::array<std::optional<std::size_t>, store::kFieldCount>;
 
 // Maps the content lines of one card (BEGIN:VCARD to END:VCARD, both
 // included) to a Card:

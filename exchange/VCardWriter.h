@@ -23,13 +23,6 @@ enum class VCardVersion {
 // Every value is escaped as text; CR LF (or a lone CR or LF) becomes "\n".
 std::vector<std::string> fieldLines(const store::AddressRecord& fields, VCardVersion version);
 
-// Escapes a value as vCard text: backslash, comma, semicolon, line break.
-std::string escapeText(std::string_view value);
-
-// One content line folded at 75 octets (a fold never splits a UTF-8
-// sequence), each physical line ending in CR LF.
-std::string foldLine(std::string_view line);
-
 // Writes cards as vCard 3.0 or 4.0: no byte-order mark, CR LF line ends,
 // folded lines. A card's UID is written when it has one; its extras are not
 // written (they belong to Other once imported).

@@ -23,11 +23,21 @@ struct FolderEntry {
     FileStamp stamp;
 };
 
+// What planning reads of a folder once its card files are listed.
+class FolderView {
+public:
+    virtual ~FolderView() = default;
+    // A file's bytes; throws SyncError naming the file.
+    virtual std::string read(const std::string& name) const = 0;
+    // The file as messages name it.
+    virtual std::string pathOf(std::string_view name) const = 0;
+};
+
 // A vdir: a folder of card files "*.vcf". Files of other kinds, dot files
 // and folders inside it are left alone. Every write goes to a hidden
 // temporary file in the folder first and is renamed into place, so that a
 // reader never sees half a file. Failures throw SyncError naming the file.
-class CardFolder {
+class CardFolder : public FolderView {
 public:
     // Opens the folder and locks it against a second sync at the same time.
     // Throws SyncError when it is missing, not a folder, or locked.
@@ -39,12 +49,12 @@ public:
     // The folder's absolute path with every link resolved: the same folder
     // always has the same one.
     const std::string& path() const { return path_; }
-    std::string pathOf(std::string_view name) const;
+    std::string pathOf(std::string_view name) const override;
 
     // The card files, with their stamps. Notes the temporary files that an
     // interrupted sync left behind, for removeLeftovers().
     std::vector<FolderEntry> list();
-    std::string read(const std::string& name) const;
+    std::string read(const std::string& name) const override;
     FileStamp stamp(const std::string& name) const;
 
     // Writes `bytes` to a new hidden temporary file and returns its name.

@@ -1,5 +1,7 @@
 #include "sync/Hash.h"
 
+#include "exchange/Text.h"
+
 namespace cardsync {
 
 std::uint64_t hashText(std::string_view text) {
@@ -11,9 +13,14 @@ std::uint64_t hashText(std::string_view text) {
     return hash;
 }
 
+std::uint64_t hashField(std::string_view value) {
+    return exchange::text::isUtf8(value) ? hashText(value)
+                                         : hashText(exchange::text::validUtf8(value));
+}
+
 FieldHashes hashFields(const store::AddressRecord& record) {
     FieldHashes hashes{};
-    for (std::size_t i = 0; i < store::kFieldCount; ++i) hashes[i] = hashText(record.values[i]);
+    for (std::size_t i = 0; i < store::kFieldCount; ++i) hashes[i] = hashField(record.values[i]);
     return hashes;
 }
 

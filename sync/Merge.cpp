@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "exchange/CardFile.h"
+
 namespace cardsync {
 
 Step decide(bool known, Side book, Side file) {
@@ -29,14 +31,14 @@ void appendLine(std::string& other, std::string_view line) {
 }  // namespace
 
 Merged mergeFields(const std::optional<FieldHashes>& base, const store::AddressRecord& book,
-                   const store::AddressRecord& file, std::string_view source) {
+                   const store::AddressRecord& file, std::string_view day) {
     Merged merged{book, {}};
     for (std::size_t i = 0; i < store::kFieldCount; ++i) {
         const std::string& ours = book.values[i];
         const std::string& theirs = file.values[i];
-        if (ours == theirs) continue;
-        const bool oursChanged = base ? hashText(ours) != (*base)[i] : !ours.empty();
-        const bool theirsChanged = base ? hashText(theirs) != (*base)[i] : !theirs.empty();
+        if (exchange::writtenAs(ours, theirs)) continue;
+        const bool oursChanged = base ? hashField(ours) != (*base)[i] : !ours.empty();
+        const bool theirsChanged = base ? hashField(theirs) != (*base)[i] : !theirs.empty();
         if (!theirsChanged) continue;
         if (!oursChanged) {
             merged.values.values[i] = theirs;
@@ -48,8 +50,8 @@ Merged mergeFields(const std::optional<FieldHashes>& base, const store::AddressR
     // Other itself keeps the book's Other and adds the folder's below it.
     for (const auto field : merged.conflicts) {
         std::string line(store::kColumnNames[store::index(field)]);
-        line += " from ";
-        line += source;
+        line += " on the phone's copy, ";
+        line += day;
         line += ": ";
         line += file[field];
         appendLine(merged.values[store::Field::Other], line);

@@ -39,9 +39,12 @@ struct Merged {
 // on one side only is taken from that side. Without it (the pair meets the
 // card for the first time), a field empty on one side is taken from the
 // other. A field both sides hold differently otherwise is a conflict: the
-// book's value stays, and the folder's is appended to Other as one line
-// "<Field> from <source>: <value>", so that nothing is lost.
+// book's value stays, and the folder's is appended to Other as one line that
+// names the side in words and the day of the sync, never a file, as Other
+// travels to every device: "<Field> on the phone's copy, <day>: <value>".
+// A file that holds a book's value as the writers write it (exchange::
+// writtenAs) holds the same value.
 Merged mergeFields(const std::optional<FieldHashes>& base, const store::AddressRecord& book,
-                   const store::AddressRecord& file, std::string_view source);
+                   const store::AddressRecord& file, std::string_view day);
 
 }  // namespace cardsync

@@ -50,7 +50,7 @@ TEST(VCardWrite, WritesTheExactForm) {
                     0};
     EXPECT_EQ(written({card}, VCardVersion::V4),
               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann O'Neil\r\n"
-              "ADR;LABEL=\"1 High St^nLeeds\":;;1 High St\\nLeeds;;;;\r\n"
+              "ADR;LABEL=1 High St^nLeeds:;;1 High St\\nLeeds;;;;\r\n"
               "TEL;TYPE=work,voice:0113 496 0000\r\nTEL;TYPE=fax:0113 496 0001\r\n"
               "EMAIL:ann@example.org\r\nNOTE:a\\; b\\, c\r\nUID:urn:uuid:7d1f\r\nEND:VCARD\r\n");
     EXPECT_EQ(written({card}, VCardVersion::V3),

@@ -214,8 +214,8 @@ class EndToEnd(unittest.TestCase):
             card = book.card("Cat Conflict")
             self.assertEqual(card["Work"], "222")
             self.assertEqual(card["Email"], "cat@example.org")
-            self.assertIn("Work from ", card["Other"])
-            self.assertTrue(card["Other"].endswith(": 111"), card["Other"])
+            # The side in words, never a path: Other travels to every device.
+            self.assertRegex(card["Other"], r"^Work on the phone's copy, \d{4}-\d{2}-\d{2}: 111$")
         self.assertEqual(one.book.cards(), two.book.cards())
 
     def test_a_sync_killed_halfway_converges_on_the_next_run(self):

@@ -72,7 +72,7 @@ TEST_P(MergeFieldsTest, MergesFieldByField) {
     const auto& c = GetParam();
     std::optional<cardsync::FieldHashes> base;
     if (c.base) base = cardsync::hashFields(*c.base);
-    const auto merged = cardsync::mergeFields(base, c.book, c.file, "\"ann.vcf\"");
+    const auto merged = cardsync::mergeFields(base, c.book, c.file, "2026-12-13");
     EXPECT_EQ(merged.values, c.expected) << c.what << "\nOther: " << merged.values[Field::Other];
     EXPECT_EQ(static_cast<int>(merged.conflicts.size()), c.conflicts) << c.what;
 }
@@ -94,21 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
                   card("Ann", "", "note"), 0},
         MergeCase{"same field edited differently: book wins, file's value kept in Other", kBase,
                   card("Anne", "1", "note"), card("Annie", "1", "note"),
-                  card("Anne", "1", "note\r\nName from \"ann.vcf\": Annie"), 1},
+                  card("Anne", "1", "note\r\nName on the phone's copy, 2026-12-13: Annie"), 1},
         MergeCase{"cleared in the book, edited in the file: nothing lost", kBase,
                   card("Ann", "", "note"), card("Ann", "3", "note"),
-                  card("Ann", "", "note\r\nWork from \"ann.vcf\": 3"), 1},
-        MergeCase{"Other itself in conflict keeps both texts", kBase, card("Ann", "1", "mine"),
-                  card("Ann", "1", "theirs\r\nline 2"),
-                  card("Ann", "1", "mine\r\nOther from \"ann.vcf\": theirs\r\nline 2"), 1},
+                  card("Ann", "", "note\r\nWork on the phone's copy, 2026-12-13: 3"), 1},
+        MergeCase{
+            "Other itself in conflict keeps both texts", kBase, card("Ann", "1", "mine"),
+            card("Ann", "1", "theirs\r\nline 2"),
+            card("Ann", "1", "mine\r\nOther on the phone's copy, 2026-12-13: theirs\r\nline 2"), 1},
         MergeCase{"two conflicts and an empty Other", card("Ann", "1"), card("A", "2"),
                   card("B", "3"),
-                  card("A", "2", "Name from \"ann.vcf\": B\r\nWork from \"ann.vcf\": 3"), 2},
+                  card("A", "2",
+                       "Name on the phone's copy, 2026-12-13: B\r\nWork on the phone's copy, "
+                       "2026-12-13: 3"),
+                  2},
         MergeCase{"first meeting, equal cards", std::nullopt, kBase, kBase, kBase, 0},
+        MergeCase{"the file holds the book's stray byte as U+FFFD: the same value", std::nullopt,
+                  card("Caff\xE9", "1"), card("Caff\xEF\xBF\xBD", "1"), card("Caff\xE9", "1"), 0},
         MergeCase{"first meeting, empty fields filled from the other side", std::nullopt,
                   card("Ann", "", "note"), card("Ann", "2", ""), card("Ann", "2", "note"), 0},
         MergeCase{"first meeting, different values: book wins", std::nullopt, card("Ann", "1"),
-                  card("Ann", "2"), card("Ann", "1", "Work from \"ann.vcf\": 2"), 1}),
+                  card("Ann", "2"), card("Ann", "1", "Work on the phone's copy, 2026-12-13: 2"),
+                  1}),
     [](const testing::TestParamInfo<MergeCase>& info) {
         return "Case" + std::to_string(info.index);
     });

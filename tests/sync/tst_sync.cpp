@@ -11,6 +11,7 @@
 #include <string>
 
 #include "book/MakeAddressBook.h"
+#include "sync/CardFolder.h"
 #include "sync/SyncError.h"
 #include "sync/Synchronizer.h"
 #include "tests/support/TempFolder.h"
@@ -41,6 +42,24 @@ public:
         sqlite3_free(error);
         sqlite3_close(db);
         ASSERT_EQ(code, SQLITE_OK) << message;
+    }
+
+    // The bytes of one value, as the book holds them.
+    std::string value(const std::string& column, const std::string& uid) {
+        sqlite3* db = nullptr;
+        sqlite3_open(book_.c_str(), &db);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT " + column + " FROM Address WHERE UID = ?1").c_str(), -1,
+                           &select, nullptr);
+        sqlite3_bind_text(select, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
+        std::string bytes;
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            bytes.assign(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        return bytes;
     }
 
     // Name -> Work of every card in the book.
@@ -158,6 +177,87 @@ INSTANTIATE_TEST_SUITE_P(
         return "Case" + std::to_string(info.index);
     });
 
+// Tables of other programs, whose rules keep one phone card out of the book:
+// that card is named, its file kept, and the other cards synced, this time
+// and the next.
+struct OddTableCase {
+    const char* what;
+    const char* table;
+    const char* said;  // in the message that names the card
+};
+
+class OddTableTest : public testing::TestWithParam<OddTableCase> {};
+
+TEST_P(OddTableTest, CardTheBookKeepsOutIsNamedAndItsFileKept) {
+    const auto& c = GetParam();
+    Pair pair;
+    pair.sql(std::string("DROP TABLE Address; ") + c.table +
+             "; INSERT INTO Address (Name, Email) VALUES ('Bob', 'bob@example.org')");
+    pair.write("phone-1",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Robert\r\n"
+               "EMAIL:bob@example.org\r\nEND:VCARD\r\n");
+    pair.write("phone-2",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-2\r\nFN:Carl\r\n"
+               "EMAIL:carl@example.org\r\nEND:VCARD\r\n");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(std::string(c.what) + ", sync " + std::to_string(run));
+        cardsync::Summary summary;
+        ASSERT_NO_THROW(summary = pair.sync());
+        ASSERT_EQ(summary.problems.size(), 1u);
+        EXPECT_NE(summary.problems[0].find("\"Robert\""), std::string::npos) << summary.problems[0];
+        EXPECT_NE(summary.problems[0].find(c.said), std::string::npos) << summary.problems[0];
+        EXPECT_EQ(summary.book.added, run == 1 ? 1 : 0);
+        EXPECT_TRUE(fs::exists(pair.file("phone-1")));
+        EXPECT_EQ(pair.cards(), (std::map<std::string, std::string>{{"Bob", ""}, {"Carl", ""}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddTableTest,
+    testing::Values(
+        OddTableCase{"a plain UNIQUE column",
+                     "CREATE TABLE Address (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                     "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, Email TEXT UNIQUE, "
+                     "Website TEXT, Other TEXT)",
+                     "UNIQUE constraint failed"},
+        OddTableCase{"UNIQUE ... ON CONFLICT IGNORE",
+                     "CREATE TABLE Address (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                     "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, "
+                     "Email TEXT UNIQUE ON CONFLICT IGNORE, Website TEXT, Other TEXT)",
+                     "dropped it"},
+        OddTableCase{"a trigger that ignores the row",
+                     "CREATE TABLE Address (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                     "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, Email TEXT, Website TEXT, "
+                     "Other TEXT); CREATE TRIGGER keep_out BEFORE INSERT ON Address "
+                     "WHEN NEW.Email IN (SELECT Email FROM Address) "
+                     "BEGIN SELECT RAISE(IGNORE); END",
+                     "dropped it"}),
+    [](const testing::TestParamInfo<OddTableCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+// A Name stored with a stray byte that is not UTF-8 keeps its bytes: the file
+// gets U+FFFD for that byte alone, no sync counts the card as changed, and an
+// edit on the phone of another field leaves the Name alone.
+TEST(SyncTest, ValueThatIsNotUtf8IsNeverRewritten) {
+    const std::string stray = "Zo\xC3\xAB Caff\xE9";
+    Pair pair;
+    pair.sql("UPDATE Address SET Name = CAST(X'5A6FC3AB2043616666E9' AS TEXT) WHERE UID = 'ann'");
+    ASSERT_EQ(pair.value("Name", "ann"), stray);
+    const auto first = pair.sync();
+    EXPECT_EQ(first.book.changed, 0);
+    EXPECT_NE(pair.read("ann").find("FN:Zo\xC3\xAB Caff\xEF\xBF\xBD\r\n"), std::string::npos)
+        << pair.read("ann");
+    const auto second = pair.sync();
+    EXPECT_EQ(second.book.changed + second.folder.changed, 0);
+    pair.replaceInFile("ann", ":1\r\n", ":11\r\n");
+    const auto third = pair.sync();
+    EXPECT_EQ(third.book.changed, 1);
+    EXPECT_EQ(third.conflicts, 0);
+    EXPECT_EQ(pair.value("Name", "ann"), stray);
+    EXPECT_EQ(pair.value("Work", "ann"), "11");
+}
+
 TEST(SyncTest, NothingChangedReadsAndWritesNothing) {
     Pair pair;
     pair.sync();
@@ -200,5 +300,37 @@ TEST(SyncTest, FolderThatIsMissingOrAFileIsRefused) {
     EXPECT_THROW(cardsync::syncBook(pair.book(), pair.book()), cardsync::SyncError);
     EXPECT_THROW(cardsync::syncBook(pair.vdir() / "no-book.mdb", pair.vdir()), cardsync::SyncError);
 }
+
+struct NameCase {
+    const char* uid;
+    const char* name;  // nullptr: a hash of the UID
+};
+
+class FileNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, SafeOnEveryFileSystem) {
+    const auto name = cardsync::fileNameFor(GetParam().uid);
+    if (GetParam().name) {
+        EXPECT_EQ(name, GetParam().name);
+    } else {
+        EXPECT_TRUE(name.starts_with("card-") && name.ends_with(".vcf") && name.size() == 25 &&
+                    name.find_first_not_of("0123456789abcdef", 5) == 21)
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNameTest,
+    testing::Values(
+        NameCase{"phone-1", "phone-1.vcf"},
+        NameCase{"urn:uuid:0f3c9a2e-1b2c-4d5e-8f90-123456789abc",
+                 "0f3c9a2e-1b2c-4d5e-8f90-123456789abc.vcf"},
+        NameCase{"A.b_C-9", "A.b_C-9.vcf"},
+        // Slashes, colons, a leading dot, spaces, long or empty
+        // UIDs: a hash.
+        NameCase{"../../etc/passwd", nullptr}, NameCase{".hidden", nullptr},
+        NameCase{"a:b", nullptr}, NameCase{"con aux", nullptr},
+        NameCase{"0123456789012345678901234567890123456789012345678901234567890123456789", nullptr},
+        NameCase{"", nullptr}));
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sync/SyncBook.h"
+#include "sync/BookFile.h"
 
 #include <sqlite3.h>
 
@@ -70,9 +70,9 @@ store::ExistingBook open(const fs::path& book) {
 
 }  // namespace
 
-SyncBook::SyncBook(const fs::path& book) : book_(open(book)) {}
+BookFile::BookFile(const fs::path& book) : book_(open(book)) {}
 
-std::string SyncBook::failure(const std::string& doing, const sqlite::Failure& failure) const {
+std::string BookFile::failure(const std::string& doing, const sqlite::Failure& failure) const {
     return failureMessage(path(), doing, failure.code, failure.message);
 }
 

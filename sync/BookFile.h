@@ -12,9 +12,9 @@ namespace cardsync {
 // table "Address" checked, and given what a sync needs, the cards' UIDs and
 // the table "SyncState", when it lacks them (see store::ExistingBook). Throws
 // SyncError.
-class SyncBook {
+class BookFile {
 public:
-    explicit SyncBook(const std::filesystem::path& book);
+    explicit BookFile(const std::filesystem::path& book);
 
     const sqlite::Connection& connection() const { return book_.connection(); }
     sqlite::Transaction::Statements& transactions() { return book_.transactions(); }

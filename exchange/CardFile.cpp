@@ -1,18 +1,17 @@
-#include "sync/CardFile.h"
+#include "exchange/CardFile.h"
 
 #include <algorithm>
 #include <optional>
 #include <sstream>
 
-#include "exchange/Card.h"
 #include "exchange/ReadError.h"
+#include "exchange/Text.h"
+#include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
 
-namespace cardsync {
+namespace exchange {
 namespace {
 
-using exchange::ContentLine;
-using exchange::VCardVersion;
 using store::Field;
 
 VCardVersion versionOf(const std::vector<ContentLine>& lines) {
@@ -33,7 +32,7 @@ std::vector<std::string> linesOfField(Field field, std::string_view value, VCard
     store::AddressRecord only;
     only[field] = std::string(value);
     std::vector<std::string> lines;
-    for (auto& line : exchange::fieldLines(only, version)) {
+    for (auto& line : fieldLines(only, version)) {
         const auto name = propertyName(line);
         if (field != Field::Name && (name == "FN" || name == "N")) continue;
         lines.push_back(std::move(line));
@@ -41,25 +40,43 @@ std::vector<std::string> linesOfField(Field field, std::string_view value, VCard
     return lines;
 }
 
-bool needsQuotes(std::string_view value) {
-    return value.find_first_of(":;,") != std::string_view::npos;
+// The parameters a rewritten line keeps: all but the encoding and charset of
+// its old value, as the new value is plain UTF-8.
+std::vector<Parameter> keptParameters(const ContentLine& line) {
+    std::vector<Parameter> kept;
+    for (const auto& parameter : line.parameters) {
+        if (parameter.name != "ENCODING" && parameter.name != "CHARSET") kept.push_back(parameter);
+    }
+    return kept;
 }
 
-// A line's group, name and parameters as they start a content line, without
-// the encoding and charset of its old value: the new value is plain UTF-8.
-std::string prefixOf(const ContentLine& line) {
-    std::string prefix = line.group.empty() ? std::string() : line.group + ".";
-    prefix += line.name;
-    for (const auto& parameter : line.parameters) {
-        if (parameter.name == "ENCODING" || parameter.name == "CHARSET") continue;
-        prefix += ";" + parameter.name;
-        for (std::size_t i = 0; i < parameter.values.size(); ++i) {
-            prefix += i == 0 ? "=" : ",";
-            const auto& value = parameter.values[i];
-            prefix += needsQuotes(value) ? "\"" + value + "\"" : value;
-        }
-    }
-    return prefix;
+// The line with its group, name and kept parameters, and a new value.
+std::string rewritten(const ContentLine& line, std::string_view escapedValue) {
+    return contentLine(line.group, line.name, keptParameters(line), escapedValue);
+}
+
+// A global number that a tel: URI can hold as it is (RFC 3966): "+", then
+// digits with visual separators.
+bool fitsTelUri(std::string_view number) {
+    return number.size() > 1 && number.front() == '+' &&
+           number.find_first_of("0123456789") != std::string_view::npos &&
+           number.find_first_not_of("0123456789-.()", 1) == std::string_view::npos;
+}
+
+bool isUriValue(const Parameter& parameter) {
+    return parameter.name == "VALUE" && parameter.values.size() == 1 &&
+           text::equalsIgnoreCase(parameter.values.front(), "uri");
+}
+
+// A TEL keeps VALUE=uri with a tel: URI when the number fits one, and is
+// otherwise a text value, the default of every version.
+std::string rewrittenTel(const ContentLine& line, const std::string& number) {
+    auto parameters = keptParameters(line);
+    const auto uri = std::find_if(parameters.begin(), parameters.end(), isUriValue);
+    if (uri == parameters.end()) return rewritten(line, escapeText(number));
+    if (fitsTelUri(number)) return contentLine(line.group, line.name, parameters, "tel:" + number);
+    parameters.erase(uri);
+    return contentLine(line.group, line.name, parameters, escapeText(number));
 }
 
 std::string withGroup(const std::string& group, const std::string& line) {
@@ -75,7 +92,7 @@ struct Edits {
     explicit Edits(std::size_t count) : replacement(count), dropped(count, false) {}
     void replace(std::size_t index, const std::vector<std::string>& lines) {
         std::string folded;
-        for (const auto& line : lines) folded += exchange::foldLine(line);
+        for (const auto& line : lines) folded += foldLine(line);
         replacement[index] = std::move(folded);
     }
 };
@@ -101,19 +118,19 @@ void editName(const CardFile& file, const std::string& value, VCardVersion versi
     const auto& lines = file.lines;
     const auto fn = findLine(lines, "FN");
     const auto n = findLine(lines, "N");
-    const std::string text = exchange::escapeText(value);
+    const std::string text = escapeText(value);
     if (fn) {
-        edits.replace(*fn, {prefixOf(lines[*fn]) + ":" + text});
+        edits.replace(*fn, {rewritten(lines[*fn], text)});
     } else if (n) {
         // The Name came from N: FN goes beside it from now on.
-        edits.appended += exchange::foldLine("FN:" + text);
+        edits.appended += foldLine("FN:" + text);
     } else {
         for (const auto& line : linesOfField(Field::Name, value, version)) {
-            edits.appended += exchange::foldLine(line);
+            edits.appended += foldLine(line);
         }
     }
     // N follows the Name, so that a phone showing N shows the new name.
-    if (n) edits.replace(*n, {prefixOf(lines[*n]) + ":" + text + ";;;;"});
+    if (n) edits.replace(*n, {rewritten(lines[*n], text + ";;;;")});
 }
 
 void editAddress(const CardFile& file, const std::string& value, VCardVersion version,
@@ -121,7 +138,7 @@ void editAddress(const CardFile& file, const std::string& value, VCardVersion ve
     const auto source = file.sources[store::index(Field::Address)];
     const auto newLines = linesOfField(Field::Address, value, version);
     if (!source) {
-        for (const auto& line : newLines) edits.appended += exchange::foldLine(line);
+        for (const auto& line : newLines) edits.appended += foldLine(line);
         return;
     }
     const auto& old = file.lines[*source];
@@ -142,12 +159,14 @@ void editSimple(const CardFile& file, Field field, const std::string& value, VCa
     const auto source = file.sources[store::index(field)];
     if (!source) {
         for (const auto& line : linesOfField(field, value, version)) {
-            edits.appended += exchange::foldLine(line);
+            edits.appended += foldLine(line);
         }
     } else if (value.empty()) {
         edits.dropped[*source] = true;
+    } else if (file.lines[*source].name == "TEL") {
+        edits.replace(*source, {rewrittenTel(file.lines[*source], value)});
     } else {
-        edits.replace(*source, {prefixOf(file.lines[*source]) + ":" + exchange::escapeText(value)});
+        edits.replace(*source, {rewritten(file.lines[*source], escapeText(value))});
     }
 }
 
@@ -155,15 +174,15 @@ void editSimple(const CardFile& file, Field field, const std::string& value, VCa
 
 CardFile readCardFile(std::string_view bytes) {
     std::istringstream in{std::string(bytes)};
-    exchange::VCardReader reader(in);
+    VCardReader reader(in);
     CardFile file;
-    if (!reader.nextLines(file.lines)) throw exchange::ReadError(0, 0, "the file holds no vCard");
+    if (!reader.nextLines(file.lines)) throw ReadError(0, 0, "the file holds no vCard");
     std::vector<ContentLine> more;
     if (reader.nextLines(more)) {
-        throw exchange::ReadError(more.front().lineNumber, 2,
-                                  "the file holds more than one vCard; a vdir keeps one per file");
+        throw ReadError(more.front().lineNumber, 2,
+                        "the file holds more than one vCard; a vdir keeps one per file");
     }
-    const auto card = exchange::mapCard(file.lines, &file.sources);
+    const auto card = mapCard(file.lines, &file.sources);
     file.fields = card.fields;
     file.uid = card.uid;
     return file;
@@ -175,7 +194,7 @@ std::string patchCardFile(const CardFile& file, const store::AddressRecord& valu
     for (std::size_t i = 0; i < store::kFieldCount; ++i) {
         const auto field = static_cast<Field>(i);
         const auto& value = values.values[i];
-        if (value == file.fields.values[i]) continue;
+        if (writtenAs(value, file.fields.values[i])) continue;
         if (field == Field::Name) {
             editName(file, value, version, edits);
         } else if (field == Field::Address) {
@@ -195,12 +214,16 @@ std::string patchCardFile(const CardFile& file, const store::AddressRecord& valu
 }
 
 std::string newCardFile(std::string_view uid, const store::AddressRecord& values) {
-    exchange::Card card;
+    Card card;
     card.fields = values;
     card.uid = std::string(uid);
     std::ostringstream out;
-    exchange::VCardWriter(out, VCardVersion::V3).write(card);
+    VCardWriter(out, VCardVersion::V3).write(card);
     return std::move(out).str();
 }
 
-}  // namespace cardsync
+bool writtenAs(std::string_view value, std::string_view fileValue) {
+    return value == fileValue || (!text::isUtf8(value) && text::validUtf8(value) == fileValue);
+}
+
+}  // namespace exchange

@@ -1,13 +1,12 @@
-// Card files of a vdir: what a sync reads from them, and how it rewrites
-// them so that a phone's data survives.
+// Single-card files, as a vdir holds them: what is read from them, and how
+// they are rewritten so that a phone's data survives.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "exchange/CardFile.h"
 #include "exchange/ReadError.h"
-#include "sync/CardFile.h"
-#include "sync/CardFolder.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> difference(const s
 }
 
 TEST(CardFileTest, PhoneCardGivesItsFieldsAndKeepsTheRestOutOfOther) {
-    const auto file = cardsync::readCardFile(kPhoneCard);
+    const auto file = exchange::readCardFile(kPhoneCard);
     EXPECT_EQ(file.uid, "phone-1");
     EXPECT_EQ(file.fields[Field::Name], "Bob Mobile");
     // The mobile number is the card's only number: it fills Home.
@@ -87,14 +86,14 @@ class PatchTest : public testing::TestWithParam<PatchCase> {};
 // stays byte for byte, and the file reads back as the new values.
 TEST_P(PatchTest, RewritesOnlyTheChangedFieldsLines) {
     const auto& c = GetParam();
-    const auto file = cardsync::readCardFile(kPhoneCard);
+    const auto file = exchange::readCardFile(kPhoneCard);
     AddressRecord values = file.fields;
     values[c.field] = c.value;
-    const auto patched = cardsync::patchCardFile(file, values);
+    const auto patched = exchange::patchCardFile(file, values);
     const auto [removed, added] = difference(kPhoneCard, patched);
     EXPECT_EQ(removed, c.removedLines) << c.what << "\n" << patched;
     EXPECT_EQ(added, c.addedLines) << c.what << "\n" << patched;
-    EXPECT_EQ(cardsync::readCardFile(patched).fields, values) << c.what;
+    EXPECT_EQ(exchange::readCardFile(patched).fields, values) << c.what;
     EXPECT_TRUE(patched.ends_with("END:VCARD\r\n"));
 }
 
@@ -129,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatchTest,
                          });
 
 TEST(CardFileTest, FieldWithoutLineGetsOneBeforeEnd) {
-    const auto file = cardsync::readCardFile(kPhoneCard);
+    const auto file = exchange::readCardFile(kPhoneCard);
     AddressRecord values = file.fields;
     values[Field::Fax] = "+44 20 7946 0999";
     values[Field::Address] = "1 High Street\r\nLondon";
-    const auto patched = cardsync::patchCardFile(file, values);
-    const auto reread = cardsync::readCardFile(patched);
+    const auto patched = exchange::patchCardFile(file, values);
+    const auto reread = exchange::readCardFile(patched);
     EXPECT_EQ(reread.fields, values);
     // The mobile still fills Home; the new lines are all before END:VCARD.
     EXPECT_TRUE(patched.starts_with(kPhoneCard.substr(0, kPhoneCard.size() - 11))) << patched;
@@ -144,28 +143,75 @@ TEST(CardFileTest, VersionFourCardGetsVersionFourLines) {
     const std::string card =
         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dana\r\nTEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"
         "END:VCARD\r\n";
-    const auto file = cardsync::readCardFile(card);
+    const auto file = exchange::readCardFile(card);
     AddressRecord values = file.fields;
     values[Field::Work] = "+1 555 0199";
     values[Field::Address] = "1 Main St\r\nSpringfield";
-    const auto patched = cardsync::patchCardFile(file, values);
-    EXPECT_EQ(cardsync::readCardFile(patched).fields, values) << patched;
+    const auto patched = exchange::patchCardFile(file, values);
+    EXPECT_EQ(exchange::readCardFile(patched).fields, values) << patched;
     EXPECT_NE(patched.find("TEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"), std::string::npos);
     EXPECT_EQ(patched.find("LABEL:"), std::string::npos) << "4.0 keeps the label in ADR";
 }
+
+struct SyntaxCase {
+    const char* what;
+    const char* line;  // the field's line in the file
+    Field field;
+    const char* value;     // the field's new value
+    const char* expected;  // the line as patched
+};
+
+class PatchSyntaxTest : public testing::TestWithParam<SyntaxCase> {};
+
+// A rewritten line is valid vCard: its parameters written again as RFC 6868
+// requires, a TEL given as a URI still a URI or else text.
+TEST_P(PatchSyntaxTest, RewrittenLineIsValid) {
+    const auto& c = GetParam();
+    const std::string card =
+        std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dana\r\n") + c.line + "\r\nEND:VCARD\r\n";
+    const auto file = exchange::readCardFile(card);
+    AddressRecord values = file.fields;
+    values[c.field] = c.value;
+    const auto patched = exchange::patchCardFile(file, values);
+    EXPECT_NE(patched.find(std::string("\r\n") + c.expected + "\r\n"), std::string::npos)
+        << c.what << "\n"
+        << patched;
+    EXPECT_EQ(exchange::readCardFile(patched).fields, values) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatchSyntaxTest,
+    testing::Values(
+        SyntaxCase{"quotes in a parameter stay escaped", "NOTE;X-NOTE=\"say ^'hi^'\":old",
+                   Field::Other, "new", "NOTE;X-NOTE=say ^'hi^':new"},
+        SyntaxCase{"caret and line break in a parameter", "NOTE;X-A=\"a^^b^nc\":old", Field::Other,
+                   "new", "NOTE;X-A=a^^b^nc:new"},
+        SyntaxCase{"a parameter with a colon stays quoted", "EMAIL;X-SRC=\"a:b;c\":a@example.org",
+                   Field::Email, "b@example.org", "EMAIL;X-SRC=\"a:b;c\":b@example.org"},
+        SyntaxCase{"a quoted list stays one value", "TEL;TYPE=\"work,voice\":+44 20 7946 0000",
+                   Field::Work, "+44 20 7946 1111", "TEL;TYPE=\"work,voice\":+44 20 7946 1111"},
+        SyntaxCase{"a number that fits a tel: URI stays a URI",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-0000", Field::Work, "+44-20-7946-1111",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-1111"},
+        SyntaxCase{"a number with spaces becomes text: VALUE=uri goes",
+                   "TEL;VALUE=uri;TYPE=work:tel:+44-20-7946-0000", Field::Work, "+44 20 7946 1111",
+                   "TEL;TYPE=work:+44 20 7946 1111"}),
+    [](const testing::TestParamInfo<SyntaxCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST(CardFileTest, QuotedPrintableLineIsRewrittenAsPlainText) {
     const std::string card =
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ott;Anna\r\nFN:Anna Ott\r\n"
         "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Gr=C3=BC=C3=9Fe=0D=0A=\r\nzweite Zeile\r\n"
         "END:VCARD\r\n";
-    const auto file = cardsync::readCardFile(card);
+    const auto file = exchange::readCardFile(card);
     EXPECT_EQ(file.fields[Field::Other], "Grüße\r\nzweite Zeile");
     AddressRecord values = file.fields;
     values[Field::Other] = "Grüße";
-    const auto patched = cardsync::patchCardFile(file, values);
+    const auto patched = exchange::patchCardFile(file, values);
     EXPECT_NE(patched.find("NOTE:Grüße\r\n"), std::string::npos) << patched;
-    EXPECT_EQ(cardsync::readCardFile(patched).fields, values);
+    EXPECT_EQ(exchange::readCardFile(patched).fields, values);
 }
 
 TEST(CardFileTest, NewFileReadsBackAsTheBooksValues) {
@@ -178,8 +224,8 @@ TEST(CardFileTest, NewFileReadsBackAsTheBooksValues) {
     values[Field::Email] = "zoe@example.org";
     values[Field::Website] = "https://example.org/a,b;c";
     values[Field::Other] = "line one\r\n\tline two: עברית\r\n" + std::string(5000, 'x');
-    const auto bytes = cardsync::newCardFile("urn:uuid:1234", values);
-    const auto file = cardsync::readCardFile(bytes);
+    const auto bytes = exchange::newCardFile("urn:uuid:1234", values);
+    const auto file = exchange::readCardFile(bytes);
     EXPECT_EQ(file.fields, values);
     EXPECT_EQ(file.uid, "urn:uuid:1234");
 }
@@ -189,40 +235,8 @@ TEST(CardFileTest, FilesThatAreNotOneCardAreErrors) {
                                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\nBEGIN:"
                                     "VCARD\r\nVERSION:3.0\r\nFN:B\r\n"
                                     "END:VCARD\r\n"}) {
-        EXPECT_THROW(cardsync::readCardFile(bytes), exchange::ReadError) << bytes;
+        EXPECT_THROW(exchange::readCardFile(bytes), exchange::ReadError) << bytes;
     }
 }
-
-struct NameCase {
-    const char* uid;
-    const char* name;  // nullptr: a hash of the UID
-};
-
-class FileNameTest : public testing::TestWithParam<NameCase> {};
-
-TEST_P(FileNameTest, SafeOnEveryFileSystem) {
-    const auto name = cardsync::fileNameFor(GetParam().uid);
-    if (GetParam().name) {
-        EXPECT_EQ(name, GetParam().name);
-    } else {
-        EXPECT_TRUE(name.starts_with("card-") && name.ends_with(".vcf") && name.size() == 25 &&
-                    name.find_first_not_of("0123456789abcdef", 5) == 21)
-            << name;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileNameTest,
-    testing::Values(
-        NameCase{"phone-1", "phone-1.vcf"},
-        NameCase{"urn:uuid:0f3c9a2e-1b2c-4d5e-8f90-123456789abc",
-                 "0f3c9a2e-1b2c-4d5e-8f90-123456789abc.vcf"},
-        NameCase{"A.b_C-9", "A.b_C-9.vcf"},
-        // Slashes, colons, a leading dot, spaces, long or empty
-        // UIDs: a hash.
-        NameCase{"../../etc/passwd", nullptr}, NameCase{".hidden", nullptr},
-        NameCase{"a:b", nullptr}, NameCase{"con aux", nullptr},
-        NameCase{"0123456789012345678901234567890123456789012345678901234567890123456789", nullptr},
-        NameCase{"", nullptr}));
 
 }  // namespace
