@@ -231,10 +231,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "Other TEXT); CREATE TRIGGER keep_out BEFORE INSERT ON Address "
                      "WHEN NEW.Email IN (SELECT Email FROM Address) "
                      "BEGIN SELECT RAISE(IGNORE); END",
-                     "dropped it"}),
+                     "dropped it"},
+        OddTableCase{"UNIQUE ... ON CONFLICT REPLACE, which would remove the book's card",
+                     "CREATE TABLE Address (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                     "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, "
+                     "Email TEXT UNIQUE ON CONFLICT REPLACE, Website TEXT, Other TEXT)",
+                     "removed another card"}),
     [](const testing::TestParamInfo<OddTableCase>& info) {
         return "Case" + std::to_string(info.index);
     });
+
+// A column named "rowid", one value on every card: each card is still a card
+// of its own, on both sides, and a second sync finds nothing to do.
+TEST(SyncTest, AColumnNamedRowidDoesNotJoinCards) {
+    Pair pair;
+    pair.sql(
+        "DROP TABLE Address; CREATE TABLE Address (rowid TEXT, Name TEXT, Address TEXT, "
+        "Work TEXT, Home TEXT, Fax TEXT, Email TEXT, Website TEXT, Other TEXT); "
+        "INSERT INTO Address (rowid, Name, Work) VALUES ('1', 'Ann', '1'), ('1', 'Bob', '2'), "
+        "('1', 'Cid', '3')");
+    for (const char* name : {"Dee", "Eve", "Fay"}) {
+        pair.write(name, std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + name +
+                             "\r\nFN:" + name + "\r\nEND:VCARD\r\n");
+    }
+    const auto first = pair.sync();
+    EXPECT_EQ(first.book.added, 3);
+    EXPECT_EQ(first.folder.added, 3);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(pair.vdir())) {
+        files += entry.path().extension() == ".vcf";
+    }
+    EXPECT_EQ(files, 6u);
+    EXPECT_EQ(pair.cards().size(), 6u);
+    const auto second = pair.sync();
+    EXPECT_EQ(second.book.added + second.book.changed + second.book.deleted, 0);
+    EXPECT_EQ(second.folder.added + second.folder.changed + second.folder.deleted, 0);
+    EXPECT_EQ(pair.cards().size(), 6u);
+}
 
 // A Name stored with a stray byte that is not UTF-8 keeps its bytes: the file
 // gets U+FFFD for that byte alone, no sync counts the card as changed, and an
