@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace tools {
 namespace {
@@ -30,6 +31,9 @@ Progress::Progress(std::string label, std::uint64_t total, std::string unit, int
       terminal_(::isatty(descriptor) == 1),
       next_(Clock::now() + delay) {}
 
+Progress::Progress(Watch watch)
+    : total_(0), descriptor_(-1), terminal_(false), watch_(std::move(watch)) {}
+
 Progress::~Progress() { finish(); }
 
 void Progress::finish() {
@@ -39,6 +43,7 @@ void Progress::finish() {
 }
 
 void Progress::advance(std::uint64_t done) {
+    if (watch_) watch_(done, total_);
     if (!terminal_) return;
     const auto now = Clock::now();
     if (now < next_) return;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tools {
@@ -17,9 +18,18 @@ namespace tools {
 // longer than `delay`, so that quick work shows nothing.
 class Progress {
 public:
+    // Told of every advance: how many are done, and the total as known then
+    // (0: not known). It may throw to stop the work; the exception leaves
+    // advance().
+    using Watch = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
     Progress(std::string label, std::uint64_t total, std::string unit = "cards",
              int descriptor = STDERR_FILENO,
              std::chrono::milliseconds delay = std::chrono::seconds(1));
+    // For a watcher other than a terminal, such as a window's progress
+    // dialog: nothing is printed, and `watch` is told of every advance, from
+    // the thread that does the work.
+    explicit Progress(Watch watch);
     // Calls finish().
     ~Progress();
     Progress(const Progress&) = delete;
@@ -44,6 +54,7 @@ private:
     bool terminal_;
     Clock::time_point next_;
     bool shown_ = false;
+    Watch watch_;
 };
 
 }  // namespace tools

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -86,6 +87,49 @@ private:
     QTimer timer_;
 };
 
+// Answers the offer with Import Contacts… once, chooses `file` in the file
+// chooser, presses OK on every other message and Escape on the offer when it
+// comes again. Keeps the texts of the messages.
+class ImportAnswers : public QObject {
+public:
+    explicit ImportAnswers(QString file) : file_(std::move(file)) {
+        connect(&timer_, &QTimer::timeout, this, &ImportAnswers::poll);
+        timer_.start(10);
+    }
+    QStringList texts;
+    int offers = 0;
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == answered_) return;
+        answered_ = modal;
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->selectFile(file_);
+            static_cast<QDialog*>(chooser)->accept();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        texts.append(box->text() + '\n' + box->informativeText());
+        QAbstractButton* import = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QString::fromUtf8("Import Contacts…")) import = button;
+        }
+        if (!import) {
+            box->button(QMessageBox::Ok)->click();
+        } else if (++offers == 1) {
+            import->click();
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    }
+
+    QString file_;
+    QPointer<QWidget> answered_;
+    QTimer timer_;
+};
+
 }  // namespace
 
 class TestUserBook : public QObject {
@@ -98,6 +142,8 @@ private slots:
     void entryOpensTheUserBook();
     void missingBookOffer_data();
     void missingBookOffer();
+    void importContacts_data();
+    void importContacts();
 
 private:
     QString userBook() const { return folder_->filePath("data/corvello/Address.mdb"); }
@@ -129,33 +175,41 @@ void TestUserBook::entryOpensTheUserBook() {
 }
 
 void TestUserBook::missingBookOffer_data() {
+    QTest::addColumn<bool>("usersOwn");
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("made");
 
-    QTest::newRow("Create Empty Book") << "Create Empty Book" << true;
-    QTest::newRow("OK") << "OK" << false;
-    QTest::newRow("default button") << "Return" << false;
-    QTest::newRow("Escape") << "Escape" << false;
-    QTest::newRow("close box") << "close box" << false;
+    QTest::newRow("Create Empty Book") << true << "Create Empty Book" << true;
+    QTest::newRow("OK") << true << "OK" << false;
+    QTest::newRow("default button: Create Empty Book") << true << "Return" << true;
+    QTest::newRow("Escape") << true << "Escape" << false;
+    QTest::newRow("close box") << true << "close box" << false;
+    QTest::newRow("named book: Create Empty Book") << false << "Create Empty Book" << true;
+    QTest::newRow("named book: default button OK") << false << "Return" << false;
+    QTest::newRow("named book: Escape") << false << "Escape" << false;
 }
 
 void TestUserBook::missingBookOffer() {
+    QFETCH(bool, usersOwn);
     QFETCH(QString, way);
     QFETCH(bool, made);
     Answer answer(way);
     QPointer<Form1> form = new Form1;
+    const QString book = usersOwn ? userBook() : folder_->filePath("named/Address.mdb");
+    if (!usersOwn) QVERIFY(QDir(folder_->path()).mkdir("named"));
 
-    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->openBook(book.toStdString(), usersOwn ? NewBookFolder::Make : NewBookFolder::MustExist);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
     QTRY_VERIFY(!answer.text.isEmpty());
-    QVERIFY2(answer.text.contains('"' + userBook() + "\": the file does not exist"),
+    QVERIFY2(answer.text.contains('"' + book + "\": the file does not exist"),
              qPrintable(answer.text));
     auto* name = form->findChild<QLineEdit*>("txtName");
     if (!made) {
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(!QFile::exists(folder_->filePath("data")));
+        QVERIFY(!QFile::exists(book));
         QVERIFY(name->isReadOnly());
         delete form;
         return;
@@ -166,13 +220,81 @@ void TestUserBook::missingBookOffer() {
     QProcess tool;
     tool.start(CORVELLO_DB, {"create", madeByTool});
     QVERIFY(tool.waitForFinished(10000));
-    QCOMPARE(layoutOf(userBook()), layoutOf(madeByTool));
+    QCOMPARE(layoutOf(book), layoutOf(madeByTool));
 
     name->setFocus();
     QTest::keyClicks(name, "First card");
     form->close();
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(testsupport::readNames(userBook()), QStringList{"First card"});
+    QCOMPARE(testsupport::readNames(book), QStringList{"First card"});
+}
+
+void TestUserBook::importContacts_data() {
+    QTest::addColumn<QByteArray>("contents");
+    // The cards' names in the book made, or what the refusal says.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("says");
+
+    QTest::newRow("vCard file")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@example.org\r\n"
+               "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xc3\xab \xc3\x85lund\r\n"
+               "END:VCARD\r\n")
+        << QStringList{"Ann Lee", "Zo\u00eb \u00c5lund"}
+        << QStringList{"2 added, 0 updated, 0 unchanged"};
+    QTest::newRow("CSV file") << QByteArray(
+                                     "Name,Address,Work,Home,Fax,Email,Website,Other\r\n"
+                                     "Bo Berg,,,,,bo@example.org,,\r\n")
+                              << QStringList{"Bo Berg"} << QStringList{"1 added"};
+    QTest::newRow("vCard cut short")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\n")
+        << QStringList{} << QStringList{"line", "Nothing was imported"};
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QStringList{}
+                               << QStringList{"no text file"};
+}
+
+// Import Contacts… makes the user's book, folder and all, from the file
+// chosen, with corvello-db import's code, says what came over and opens
+// the book; a file that cannot be imported is refused with its name and
+// line, nothing is made, and the offer comes again.
+void TestUserBook::importContacts() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, says);
+    const QString source = folder_->filePath("contacts file");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    ImportAnswers answers(source);
+    QPointer<Form1> form = new Form1;
+
+    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+
+    const bool made = !names.isEmpty();
+    QTRY_COMPARE(answers.offers, made ? 1 : 2);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(answers.texts.size(), 2 + (made ? 0 : 1));
+    const QString told = answers.texts[1];
+    QVERIFY2(told.contains('"' + source + '"'), qPrintable(told));
+    for (const QString& word : says) QVERIFY2(told.contains(word), qPrintable(told));
+    auto* name = form->findChild<QLineEdit*>("txtName");
+    if (!made) {
+        QVERIFY(!QFile::exists(folder_->filePath("data")));
+        QVERIFY(name->isReadOnly());
+        delete form;
+        return;
+    }
+    QVERIFY2(told.contains('"' + userBook() + '"'), qPrintable(told));
+    QVERIFY(!name->isReadOnly());
+    QCOMPARE(name->text(), names.first());
+    form->close();
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(testsupport::readNames(userBook()), names);
 }
 
 QTEST_MAIN(TestUserBook)
