@@ -43,6 +43,7 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 Request parseCommandLine(const std::vector<std::string_view>& arguments) {
     std::vector<std::string_view> books;
     bool userBookAsked = false;
+    bool platformGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -64,6 +65,7 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
             const auto equals = name.find('=');
             const bool valueAttached = equals != std::string_view::npos;
             name = name.substr(0, equals);
+            platformGiven = platformGiven || name == "platform";
             if (listed(kQtOptionsWithValue, name)) {
                 if (!valueAttached && ++i == arguments.size()) {
                     return UsageError{"the option " + quoted(argument) + " needs a value"};
@@ -81,9 +83,9 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
         return UsageError{"--user-book opens the user's own book; " + quoted(books[0]) +
                           " is given as well"};
     }
-    if (userBookAsked) return OpenBook{userBook(), true};
-    if (!books.empty()) return OpenBook{std::filesystem::path(books[0]), false};
-    return OpenBook{std::filesystem::path(store::kFileName), false};
+    if (userBookAsked) return OpenBook{userBook(), true, platformGiven};
+    if (!books.empty()) return OpenBook{std::filesystem::path(books[0]), false, platformGiven};
+    return OpenBook{std::filesystem::path(store::kFileName), false, platformGiven};
 }
 
 std::filesystem::path userBook() {
@@ -122,8 +124,11 @@ Keys: Ctrl+Page Down and Ctrl+Page Up go to the next and the previous card
 and Alt+End to the first and the last card. Ctrl+F finds a card by any text
 in any field; F3 and Shift+F3 find the next and the previous one.
 
+The window needs a graphical session (DISPLAY or WAYLAND_DISPLAY set); on a
+machine without one, run it on a virtual display: xvfb-run -a corvello [BOOK]
+
 Exit status: 0 when the window has closed, or after the help or the version;
-2 when the command line is wrong.
+1 when there is no graphical session; 2 when the command line is wrong.
 )";
 }
 
