@@ -91,6 +91,7 @@ void TestNoBook::saysWhyInTheStatusLine() {
     const QString atStartUp = boxes_->seen().first().text;
     QWidget* widget = window->control(control);
     if (action != "click") widget->setFocus();
+    const QSize size = window->form()->size();
 
     if (action == "letter") {
         QTest::keyClick(widget, Qt::Key_A);
@@ -115,6 +116,11 @@ void TestNoBook::saysWhyInTheStatusLine() {
     QVERIFY2(said.contains(firstSentence), qPrintable(said + " | " + firstSentence));
     QCOMPARE(window->card(), QStringList(8, QString()));
     QCOMPARE(boxes_->seen().size(), 1);
+    // The long text is cut at the window's edge, and can be read whole in
+    // the status line's tooltip; the window keeps its size.
+    QCoreApplication::processEvents();
+    QCOMPARE(window->form()->size(), size);
+    QCOMPARE(window->control("SimpleText")->toolTip(), said);
 
     // Further keys say it no more than once; the hints go on.
     QTest::keyClick(window->control("txtName"), Qt::Key_B);
