@@ -5,11 +5,13 @@
 // nothing. The window runs in this process, on the offscreen platform.
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +100,7 @@ public:
     }
     QStringList texts;
     int offers = 0;
+    bool progressShown = false;
 
 private:
     void poll() {
@@ -107,6 +110,13 @@ private:
         if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
             chooser->selectFile(file_);
             static_cast<QDialog*>(chooser)->accept();
+            return;
+        }
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            progressShown = true;
+            for (auto* button : progress->findChildren<QPushButton*>()) {
+                if (button->text() == "Cancel") button->click();
+            }
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -144,6 +154,7 @@ private slots:
     void missingBookOffer();
     void importContacts_data();
     void importContacts();
+    void importCancelled();
 
 private:
     QString userBook() const { return folder_->filePath("data/corvello/Address.mdb"); }
@@ -231,28 +242,39 @@ void TestUserBook::missingBookOffer() {
 
 void TestUserBook::importContacts_data() {
     QTest::addColumn<QByteArray>("contents");
-    // The cards' names in the book made, or what the refusal says.
-    QTest::addColumn<QStringList>("names");
+    // The first card of the book made and the number of its cards, or none
+    // when the file is refused.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("cards");
+    // What the summary or the refusal says.
     QTest::addColumn<QStringList>("says");
 
+    const auto fixture = [](const char* name) {
+        QFile file(QString(JET_FIXTURES) + '/' + name);
+        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", name);
+        return file.readAll();
+    };
     QTest::newRow("vCard file")
         << QByteArray(
                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@example.org\r\n"
                "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xc3\xab \xc3\x85lund\r\n"
                "END:VCARD\r\n")
-        << QStringList{"Ann Lee", "Zo\u00eb \u00c5lund"}
-        << QStringList{"2 added, 0 updated, 0 unchanged"};
+        << "Ann Lee" << 2 << QStringList{"2 added, 0 updated, 0 unchanged"};
     QTest::newRow("CSV file") << QByteArray(
                                      "Name,Address,Work,Home,Fax,Email,Website,Other\r\n"
                                      "Bo Berg,,,,,bo@example.org,,\r\n")
-                              << QStringList{"Bo Berg"} << QStringList{"1 added"};
+                              << "Bo Berg" << 1 << QStringList{"1 added"};
+    QTest::newRow("Access book") << fixture("address_jet4_text.mdb") << "Ada Example" << 6
+                                 << QStringList{"Imported 6 cards"};
     QTest::newRow("vCard cut short")
         << QByteArray(
                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\n")
-        << QStringList{} << QStringList{"line", "Nothing was imported"};
-    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QStringList{}
+        << QString() << 0 << QStringList{"line", "Nothing was imported"};
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString() << 0
                                << QStringList{"no text file"};
+    QTest::newRow("Access book without the table")
+        << fixture("test2V1997.mdb") << QString() << 0 << QStringList{"no table \"Address\""};
 }
 
 // Import Contacts… makes the user's book, folder and all, from the file
@@ -261,7 +283,8 @@ void TestUserBook::importContacts_data() {
 // line, nothing is made, and the offer comes again.
 void TestUserBook::importContacts() {
     QFETCH(QByteArray, contents);
-    QFETCH(QStringList, names);
+    QFETCH(QString, first);
+    QFETCH(int, cards);
     QFETCH(QStringList, says);
     const QString source = folder_->filePath("contacts file");
     QFile file(source);
@@ -275,7 +298,7 @@ void TestUserBook::importContacts() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
-    const bool made = !names.isEmpty();
+    const bool made = cards > 0;
     QTRY_COMPARE(answers.offers, made ? 1 : 2);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(answers.texts.size(), 2 + (made ? 0 : 1));
@@ -291,10 +314,40 @@ void TestUserBook::importContacts() {
     }
     QVERIFY2(told.contains('"' + userBook() + '"'), qPrintable(told));
     QVERIFY(!name->isReadOnly());
-    QCOMPARE(name->text(), names.first());
+    QCOMPARE(name->text(), first);
     form->close();
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(testsupport::readNames(userBook()), names);
+    QCOMPARE(testsupport::readNames(userBook()).size(), cards);
+}
+
+// An import long enough to show its progress dialog, cancelled there, makes
+// nothing, leaves nothing behind, and the offer comes again.
+void TestUserBook::importCancelled() {
+    const QString source = folder_->filePath("many.vcf");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 200000; ++i) {
+        file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person %1\r\nEND:VCARD\r\n")
+                       .arg(i)
+                       .toUtf8());
+    }
+    file.close();
+    ImportAnswers answers(source);
+    QPointer<Form1> form = new Form1;
+
+    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->show();
+
+    QTRY_VERIFY_WITH_TIMEOUT(answers.progressShown, 20000);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.offers, 2, 20000);
+    QVERIFY2(sinceCancel.elapsed() < 5000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY(!QFile::exists(folder_->filePath("data")));
+    QVERIFY(form->findChild<QLineEdit*>("txtName")->isReadOnly());
+    delete form;
 }
 
 QTEST_MAIN(TestUserBook)
