@@ -115,9 +115,10 @@ Shows the cards of an address book, one at a time.
   -h, --help     Show this help.
   --version      Show the version.
 
-When the book does not exist, the program says so and offers to make a new,
-empty one there. Qt's own options, such as -platform NAME and -style NAME,
-work as in every Qt program.
+When the book does not exist, the program says so and offers to make it
+there: new and empty (Create Empty Book, the default for --user-book), or
+from a vCard, CSV or Access file (Import Contacts...). Qt's own options, such
+as -platform NAME and -style NAME, work as in every Qt program.
 
 Keys: Ctrl+Page Down and Ctrl+Page Up go to the next and the previous card
 (Page Down and Page Up too, outside the Address and Other fields); Alt+Home
