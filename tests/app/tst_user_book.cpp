@@ -106,12 +106,14 @@ private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal == answered_) return;
-        answered_ = modal;
+        // The chooser is asked again until it closes: it may not take the
+        // file before it has read its folder.
         if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
             chooser->selectFile(file_);
             static_cast<QDialog*>(chooser)->accept();
             return;
         }
+        answered_ = modal;
         if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
             progressShown = true;
             for (auto* button : progress->findChildren<QPushButton*>()) {
