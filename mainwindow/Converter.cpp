@@ -15,10 +15,10 @@ namespace {
 
 // How long converting may run before the progress dialog shows.
 constexpr int kMomentMs = 500;
+// How long the converter has to end once asked, before it is killed.
+constexpr int kEndMs = 5000;
 
 QString tr(const char* text) { return QCoreApplication::translate("Converter", text); }
-
-QString shown(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // It runs as a program of its own, not as a fork of this one: a fork of a
 // program with threads may run only async-signal-safe code, and corvello-db
@@ -35,22 +35,20 @@ QString toolMessage(QProcess& process) {
 
 }  // namespace
 
-ConverterRun runConverter(QWidget* parent, const std::filesystem::path& source,
-                          const std::filesystem::path& book, const QString& label) {
+ConverterRun runConverter(QWidget* parent, const QStringList& arguments, const QString& label) {
     const QString tool = converter();
     if (!QFileInfo(tool).isExecutable()) {
         return {ConverterRun::End::Failed,
                 tr("The converter \"%1\" is missing; it belongs beside the program.").arg(tool)};
     }
     QProcess process;
-    // The converter ends when this program does, however it ends, and then
-    // removes its unfinished book itself (it does so on SIGTERM).
+    // The converter ends when this program does, however it ends.
     const pid_t self = ::getpid();
     process.setChildProcessModifier([self] {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != self) ::_exit(1);
     });
-    process.start(tool, {QStringLiteral("import"), shown(source), shown(book)});
+    process.start(tool, arguments);
     if (!process.waitForStarted()) {
         return {ConverterRun::End::Failed,
                 tr("The converter \"%1\" could not start: %2.").arg(tool, process.errorString())};
@@ -73,7 +71,12 @@ ConverterRun runConverter(QWidget* parent, const std::filesystem::path& source,
     if (process.state() != QProcess::NotRunning) {
         cancelled = true;
         process.terminate();
-        process.waitForFinished();
+    }
+    // Never gone before the converter, so that whatever it writes into is
+    // removed only once it has ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(kEndMs)) {
+        process.kill();
+        process.waitForFinished(-1);
     }
     if (cancelled) return {ConverterRun::End::Cancelled, {}};
     if (process.exitStatus() != QProcess::NormalExit) {

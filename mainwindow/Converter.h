@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <filesystem>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,10 +14,9 @@ struct ConverterRun {
     QString message;
 };
 
-// Runs "corvello-db import SOURCE BOOK" from the program's own folder, where
-// both are installed, as a program of its own: a damaged Access file can then
+// Runs corvello-db from the program's own folder, where both are installed,
+// with `arguments`, as a program of its own: a damaged Access file can then
 // neither hang nor crash this one. A progress dialog that says `label`, with
 // Cancel, shows once it takes more than a moment. The converter ends with the
-// program, however that ends, and removes its unfinished book itself.
-ConverterRun runConverter(QWidget* parent, const std::filesystem::path& source,
-                          const std::filesystem::path& book, const QString& label);
+// program, however that ends; this returns only once it has ended.
+ConverterRun runConverter(QWidget* parent, const QStringList& arguments, const QString& label);

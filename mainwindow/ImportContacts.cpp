@@ -17,10 +17,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "book/ImportCards.h"
 #include "exchange/Sniff.h"
 #include "mainwindow/Converter.h"
-#include "tools/ImportCards.h"
-#include "tools/Progress.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ QString shown(const fs::path& path) { return QString::fromStdString(path.string(
 struct Cancelled {};
 
 struct Outcome {
-    std::optional<tools::ImportedCards> imported;
+    std::optional<book::ImportedCards> imported;
     std::exception_ptr error;
     bool cancelled = false;
 };
@@ -56,7 +55,7 @@ fs::path chooseFile(QWidget* parent) {
 
 // Runs the import of a vCard or CSV file on a thread of its own while the
 // window's thread shows its progress; Cancel stops it at the next card.
-Outcome importBeside(QWidget* parent, const fs::path& source, const fs::path& book) {
+Outcome importBeside(QWidget* parent, const fs::path& source, const fs::path& target) {
     std::atomic<bool> cancel{false};
     std::atomic<std::uint64_t> read{0};
     QProgressDialog progress(tr("Importing \"%1\"...").arg(shown(source)), tr("Cancel"), 0, 0,
@@ -77,11 +76,11 @@ Outcome importBeside(QWidget* parent, const fs::path& source, const fs::path& bo
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         try {
-            tools::Progress watch([&](std::uint64_t done, std::uint64_t) {
-                if (cancel) throw Cancelled{};
-                read = done;
-            });
-            outcome.imported = tools::importCards(source, book, &watch);
+            outcome.imported =
+                book::importCards(source, target, [&](std::uint64_t done, std::uint64_t) {
+                    if (cancel) throw Cancelled{};
+                    read = done;
+                });
         } catch (const Cancelled&) {
             outcome.cancelled = true;
         } catch (...) {
@@ -104,7 +103,7 @@ Outcome importBeside(QWidget* parent, const fs::path& source, const fs::path& bo
     return outcome;
 }
 
-QString summary(const fs::path& source, const tools::ImportedCards& imported) {
+QString summary(const fs::path& source, const book::ImportedCards& imported) {
     QString text = tr("Imported \"%1\" into the new address book \"%2\": %3 added, %4 updated, "
                       "%5 unchanged.")
                        .arg(shown(source), shown(imported.book))
@@ -124,19 +123,22 @@ void refuse(QWidget* parent, const fs::path& source, const QString& why) {
                          why.isEmpty() ? tr("Cannot import \"%1\".").arg(shown(source)) : why);
 }
 
-// Imports `source` into the new book; true when the book was made.
-bool importFile(QWidget* parent, const fs::path& source, const fs::path& book) {
+// Imports `source` into the new book `target`; true when it was made.
+bool importFile(QWidget* parent, const fs::path& source, const fs::path& target) {
     exchange::SourceKind kind;
     try {
-        kind = tools::sourceKind(source);
+        kind = book::sourceKind(source);
     } catch (const std::exception& error) {
         refuse(parent, source, QString::fromUtf8(error.what()));
         return false;
     }
     if (kind == exchange::SourceKind::Access) {
         // An Access book is read by the converter, in a process of its own.
+        // corvello-db names the new book only once it is complete, and
+        // removes what it wrote when it is asked to end.
         const ConverterRun run =
-            runConverter(parent, source, book, tr("Importing \"%1\"...").arg(shown(source)));
+            runConverter(parent, {QStringLiteral("import"), shown(source), shown(target)},
+                         tr("Importing \"%1\"...").arg(shown(source)));
         if (run.end == ConverterRun::End::Cancelled) return false;
         if (run.end == ConverterRun::End::Failed) {
             refuse(parent, source, run.message);
@@ -145,7 +147,7 @@ bool importFile(QWidget* parent, const fs::path& source, const fs::path& book) {
         QMessageBox::information(parent, parent->windowTitle(), run.message);
         return true;
     }
-    const Outcome outcome = importBeside(parent, source, book);
+    const Outcome outcome = importBeside(parent, source, target);
     if (outcome.cancelled) return false;
     if (outcome.error) {
         try {
@@ -173,10 +175,10 @@ std::vector<fs::path> missingFolders(const fs::path& folder) {
 
 }  // namespace
 
-bool importContacts(QWidget* parent, const fs::path& book, bool makeFolder) {
+bool importContacts(QWidget* parent, const fs::path& target, bool makeFolder) {
     const fs::path source = chooseFile(parent);
     if (source.empty()) return false;
-    const fs::path folder = book.parent_path();
+    const fs::path folder = target.parent_path();
     std::error_code error;
     const std::vector<fs::path> made =
         makeFolder ? missingFolders(folder) : std::vector<fs::path>{};
@@ -188,7 +190,7 @@ bool importContacts(QWidget* parent, const fs::path& book, bool makeFolder) {
                    .arg(shown(folder), QString::fromStdString(error.message())));
         return false;
     }
-    if (importFile(parent, source, book)) return true;
+    if (importFile(parent, source, target)) return true;
     // Folders made for nothing go again, as long as they are empty.
     for (const fs::path& madeFolder : made) {
         if (!fs::remove(madeFolder, error)) break;

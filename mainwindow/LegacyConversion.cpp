@@ -7,9 +7,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "files/HiddenName.h"
+#include "files/Failure.h"
 #include "files/Identity.h"
-#include "files/RemoveOnSignal.h"
+#include "files/ResolvedPath.h"
+#include "files/TemporaryFile.h"
 #include "legacy/JetFile.h"
 #include "mainwindow/Converter.h"
 #include "mainwindow/ReplaceAccessBook.h"
@@ -44,7 +45,7 @@ void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
 
 LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     std::error_code error;
-    const fs::path book = fs::absolute(file, error).lexically_normal();
+    const fs::path book = files::resolvedPath(file, error);
     if (error) return LegacyConversion::NotLegacy;
     // Which file is the Access book: only that one may be kept as such.
     const auto access = files::identityOf(book);
@@ -62,24 +63,28 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     if (ask.exec() != QMessageBox::Yes) return LegacyConversion::Kept;
     if (files::identityOf(book) != access) return convertedMeanwhile(parent, book);
 
-    const fs::path converted = files::hiddenName(book.parent_path(), "converted");
-    // Gone with the program, should a signal end it between the converter's
-    // end and the book's replacement.
-    std::optional<files::RemoveOnSignal> unfinished;
+    // Made here, empty, under a hidden name beside the book, and gone with
+    // this program however it ends, should the book not have taken its place.
+    std::optional<files::TemporaryFile> unfinished;
     try {
-        unfinished.emplace(converted);
-    } catch (const std::length_error&) {
-        // Too long a name to guard; the converting goes on unguarded.
+        unfinished.emplace(book);
+    } catch (const files::Failure& failure) {
+        reportFailure(parent, book, QString::fromStdString(failure.what()));
+        return LegacyConversion::Kept;
     }
-    const ConverterRun run =
-        runConverter(parent, book, converted, tr("Converting the address book..."));
+    const fs::path converted = unfinished->path();
+    // The converter writes into `converted`, which this program made and
+    // names or removes: it names no file of its own, so none is left when it
+    // ends.
+    const ConverterRun run = runConverter(
+        parent,
+        {QStringLiteral("import"), shown(book), shown(converted), QStringLiteral("--into-empty")},
+        tr("Converting the address book..."));
     if (run.end != ConverterRun::End::Cancelled && files::identityOf(book) != access) {
-        fs::remove(converted, error);
         return convertedMeanwhile(parent, book);
     }
     switch (run.end) {
         case ConverterRun::End::Cancelled:
-            fs::remove(converted, error);
             return LegacyConversion::Kept;
         case ConverterRun::End::Failed:
             reportFailure(parent, book, run.message);
@@ -90,7 +95,6 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     try {
         const auto kept = replaceAccessBook(book, converted, *access);
         if (!kept) {
-            fs::remove(converted, error);
             return convertedMeanwhile(parent, book);
         }
         QMessageBox::information(
@@ -100,7 +104,6 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
                 .arg(shown(book), shown(*kept)));
         return LegacyConversion::Converted;
     } catch (const fs::filesystem_error& failure) {
-        fs::remove(converted, error);
         reportFailure(parent, book, QString::fromLocal8Bit(failure.what()));
         return LegacyConversion::Kept;
     }
