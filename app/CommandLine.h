@@ -16,6 +16,9 @@ struct OpenBook {
     // The user's own book: its folder is made along with it when the user
     // asks for a new, empty book.
     bool userBook = false;
+    // Qt's -platform option was given: the window needs no display of the
+    // session then.
+    bool platformGiven = false;
 };
 struct UsageError {
     std::string message;

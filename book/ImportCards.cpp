@@ -15,6 +15,7 @@
 #include "book/FileError.h"
 #include "book/MakeAddressBook.h"
 #include "book/NewBookFile.h"
+#include "book/UnknownSource.h"
 #include "exchange/Csv.h"
 #include "exchange/ReadError.h"
 #include "exchange/Sniff.h"
@@ -235,12 +236,14 @@ exchange::SourceKind sourceKind(const fs::path& source) {
                         "Ask the file's owner to let you read it, or copy it to a folder of your "
                         "own.");
     }
-    const auto kind = exchange::sniffFile(source);
+    std::string firstBytes(exchange::kSniffBytes, '\0');
+    std::ifstream in(source, std::ios::binary);
+    in.read(firstBytes.data(), static_cast<std::streamsize>(firstBytes.size()));
+    firstBytes.resize(static_cast<std::size_t>(in.gcount()));
+    const auto kind = exchange::sniff(firstBytes);
     if (kind == exchange::SourceKind::Unknown) {
-        throw FileError(kAction, source,
-                        "it is neither a vCard file, a CSV file nor an Access address book",
-                        "Export the contacts as vCard (.vcf) or CSV from the program that holds "
-                        "them, then import that file.");
+        const UnknownSource unknown = describeUnknownSource(firstBytes);
+        throw FileError(kAction, source, unknown.reason, unknown.advice);
     }
     return kind;
 }
