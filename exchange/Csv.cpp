@@ -55,10 +55,12 @@ CsvReader::CsvReader(std::istream& in) : in_(in) {
         if (std::string_view(start.data(), static_cast<std::size_t>(got)) != kByteOrderMark)
             pushedBack_.assign(start.data(), static_cast<std::size_t>(got));
     }
-    if (!readRow(header_))
+    std::vector<std::string> names;
+    if (!readRow(names))
         throw ReadError(1, 0, "the file is empty; a CSV file begins with a row of column names");
-    for (std::string& name : header_) name = std::string(text::trim(name));
-    const std::optional<CsvLayout> layout = recogniseLayout(header_);
+    for (std::string& name : names) name = std::string(text::trim(name));
+    header_.emplace(std::move(names));
+    const std::optional<CsvLayout> layout = recogniseLayout(*header_);
     if (!layout)
         throw ReadError(1, 0,
                         "the first row does not name the columns of a layout this program reads "
@@ -92,8 +94,9 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
     bool afterQuote = false;
     std::size_t quoteLine = 0;
     const auto finishCell = [&] {
-        cells.push_back(text::toCrLf(text::asUtf8(cell)));
-        cell.clear();
+        if (!text::isUtf8(cell)) cell = text::fromWindows1252(cell);
+        cells.push_back(std::move(cell));
+        cell = {};
         afterQuote = false;
     };
     while (true) {
@@ -139,14 +142,15 @@ bool CsvReader::next(Card& card) {
         bool blank = true;
         for (const std::string& cell : cells) blank = blank && text::trim(cell).empty();
         if (blank) continue;
-        for (std::size_t i = header_.size(); i < cells.size(); ++i)
+        const std::size_t columns = header_->size();
+        for (std::size_t i = columns; i < cells.size(); ++i)
             if (!cells[i].empty())
                 throw ReadError(rowLine_, 0,
                                 "this row has " + std::to_string(cells.size()) +
                                     " cells but the first row names only " +
-                                    std::to_string(header_.size()) + " columns");
-        cells.resize(header_.size());
-        card = mapRow(layout_, header_, cells);
+                                    std::to_string(columns) + " columns");
+        cells.resize(columns);
+        card = mapRow(layout_, *header_, cells);
         return true;
     }
     return false;

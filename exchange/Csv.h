@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "exchange/Card.h"
+#include "exchange/CsvLayouts.h"
 #include "store/AddressRecord.h"
 
 namespace exchange {
@@ -26,19 +28,11 @@ private:
     std::ostream& out_;
 };
 
-// The CSV layouts the reader recognises by their header row.
-enum class CsvLayout {
-    Corvello,     // our own: Name,Address,Work,Home,Fax,Email,Website,Other
-    Thunderbird,  // "First Name,Last Name,Display Name,Nickname,Primary Email,..."
-    Google,       // Google Contacts, current: "First Name,Middle Name,Last Name,..."
-    GoogleOld,    // Google Contacts, older: "Name,Given Name,...,E-mail 1 - Value,..."
-};
-
 // Reads a CSV file one row at a time. The header row decides the layout;
 // columns are found by their header, so their order does not matter. Columns
 // with no field of their own become extras, "Header: value". A byte-order mark
-// is skipped; CR LF, LF and CR row ends are read; line breaks in cells become
-// CR LF.
+// is skipped; CR LF, LF and CR row ends are read; line breaks in cells are
+// kept as they are. Each row takes time linear in its size.
 class CsvReader {
 public:
     // Reads the header row. Throws ReadError when the file is empty or its
@@ -64,7 +58,7 @@ private:
     std::size_t lineNumber_ = 0;
     std::size_t rowLine_ = 0;  // the line the last row began on
     CsvLayout layout_ = CsvLayout::Corvello;
-    std::vector<std::string> header_;
+    std::optional<CsvHeader> header_;
 };
 
 }  // namespace exchange
