@@ -165,6 +165,11 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
     const std::size_t dot = fullName.rfind('.');
     const std::string_view name =
         dot == std::string_view::npos ? fullName : fullName.substr(dot + 1);
+    if (text.starts_with(kByteOrderMark))
+        throw ReadError(line.lineNumber, 0,
+                        "a byte-order mark stands before this line, as at the start of a file; "
+                        "the file may be several files joined (for instance with cat). Import "
+                        "them one at a time, or remove the mark (the bytes EF BB BF)");
     if (name.empty() || pos == text.size() || (text[pos] != ';' && text[pos] != ':'))
         throw ReadError(line.lineNumber, 0,
                         excerpt(text) +
@@ -308,12 +313,15 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
     const Parsed parsed = parseHead(text_, line);
     if (parsed.quotedPrintable) {
         // A quoted-printable value continues after a soft line break: "=" at
-        // the end of the line.
+        // the end of the line; never into the card's end.
         while (text_.size() > parsed.valueStart && text_.back() == '=' && peek() &&
-               !text::trim(pending_).empty()) {
+               !text::trim(pending_).empty() &&
+               !text::equalsIgnoreCase(text::trim(pending_), "END:VCARD")) {
             text_.pop_back();
             take(rawText);
         }
+        // A soft line break with nothing after it ends the value.
+        if (text_.size() > parsed.valueStart && text_.back() == '=') text_.pop_back();
     }
     const std::string_view value = std::string_view(text_).substr(parsed.valueStart);
     const Parameter* charset = line.parameter("CHARSET");

@@ -43,9 +43,8 @@ struct ContentLine {
 // than one content line. Accepts CRLF, LF-only and CR-only line ends, folds
 // with a space or a tab, a UTF-8 byte-order mark at the start, any letter
 // case, 2.1 quoted-printable values with soft line breaks ("=" at the line
-// end), and CHARSET parameters (values are converted to UTF-8; a value that is
-// not valid UTF-8 and names no charset is read as Windows-1252). Blank lines
-// are skipped.
+// end; never into END:VCARD), and CHARSET parameters (values are converted to UTF-8; a value that
+// is not valid UTF-8 and names no charset is read as Windows-1252). Blank lines are skipped.
 class VCardLexer {
 public:
     explicit VCardLexer(std::istream& in);

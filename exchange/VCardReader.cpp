@@ -366,6 +366,12 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
                                         "BEGIN:VCARD");
                 ++cardNumber_;
                 beginLine = line.lineNumber;
+            } else if (begin && count > 0 && lines[count - 1].name == "AGENT" &&
+                       lines[count - 1].value.empty()) {
+                // vCard 2.1 embeds the card of the contact's agent after an
+                // empty AGENT; the agent's name stands for it.
+                lines[count - 1].value = agentName(raw, line.lineNumber);
+                continue;
             } else if (begin) {
                 throw ReadError(line.lineNumber, cardNumber_,
                                 "a card begins before the card of line " +
@@ -386,6 +392,24 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
         throw ReadError(beginLine, cardNumber_,
                         "the card that begins here has no END:VCARD; the file may be cut short");
     return false;
+}
+
+std::string VCardReader::agentName(VCardLexer::Raw raw, std::size_t beginLine) {
+    std::vector<ContentLine> agent;
+    while (true) {
+        ContentLine& line = agent.emplace_back();
+        if (!lexer_.next(line, raw))
+            throw ReadError(beginLine, cardNumber_,
+                            "the agent's card inside this card has no END:VCARD; the file may "
+                            "be cut short");
+        if (std::string_view(line.name) == "BEGIN" && text::equalsIgnoreCase(line.value, "VCARD"))
+            throw ReadError(line.lineNumber, cardNumber_,
+                            "a card begins inside the agent's card of this card; cards nest "
+                            "only one deep");
+        if (std::string_view(line.name) == "END" && text::equalsIgnoreCase(line.value, "VCARD"))
+            break;
+    }
+    return mapCard(agent).fields[Field::Name];
 }
 
 bool VCardReader::next(Card& card) {
