@@ -43,6 +43,12 @@ std::string columnList() {
     return list;
 }
 
+bool isEmpty(const exchange::Card& card) {
+    for (const std::string& value : card.fields.values)
+        if (!value.empty()) return false;
+    return card.extras.empty() && card.binaryValuesLeftOut == 0;
+}
+
 // Writes the cards into a book inside the caller's transaction, matching
 // them to the book's cards by UID.
 class CardWriter {
@@ -166,11 +172,17 @@ public:
         });
     }
 
+    // An empty vCard (BEGIN:VCARD, END:VCARD and nothing of the contact
+    // between) is counted, not given.
     bool next(exchange::Card& card) {
         bool more = false;
         guarded([&] {
-            card = exchange::Card{};
-            more = vcards_ ? vcards_->next(card) : csv_->next(card);
+            while (true) {
+                card = exchange::Card{};
+                more = vcards_ ? vcards_->next(card) : csv_->next(card);
+                if (!more || !vcards_ || !isEmpty(card)) return;
+                ++emptySkipped_;
+            }
         });
         if (more && progress_) progress_->advance(++read_);
         if (!more && stream_.bad()) {
@@ -179,6 +191,8 @@ public:
         }
         return more;
     }
+
+    std::size_t emptySkipped() const { return emptySkipped_; }
 
 private:
     template <typename Read>
@@ -192,6 +206,7 @@ private:
 
     fs::path file_;
     Progress* progress_;
+    std::size_t emptySkipped_ = 0;
     std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
@@ -339,6 +354,17 @@ exchange::SourceKind sourceKind(const fs::path& source) {
                         "own.");
     }
     const auto kind = exchange::sniffFile(source);
+    if (kind == exchange::SourceKind::Empty) {
+        throw FileError(kAction, source, "the file is empty",
+                        "Export the contacts again from the program that holds them, then "
+                        "import that file.");
+    }
+    if (kind == exchange::SourceKind::Utf16) {
+        throw FileError(kAction, source,
+                        "the file is UTF-16 text; vCard and CSV files are read as UTF-8",
+                        "Save it again as UTF-8 (for instance with \"iconv -f UTF-16 -t UTF-8\"), "
+                        "then import that file.");
+    }
     if (kind == exchange::SourceKind::Unknown) {
         throw FileError(kAction, source,
                         "it is neither a vCard file, a CSV file nor an Access address book",
@@ -354,8 +380,11 @@ ImportedCards importCards(const fs::path& source, const fs::path& book, Progress
     CardsAhead ahead([&cards](exchange::Card& card) { return cards.next(card); });
     const NextCard next = [&ahead](exchange::Card& card) { return ahead.next(card); };
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, next);
-    return importIntoNewBook(book, next);
+    ImportedCards counts = fs::exists(fs::symlink_status(book, error))
+                               ? importCardsInto(book, next)
+                               : importIntoNewBook(book, next);
+    counts.emptySkipped = cards.emptySkipped();
+    return counts;
 }
 
 }  // namespace tools

@@ -19,6 +19,8 @@ struct ImportedCards {
     std::size_t unchanged = 0;
     // Pictures, logos, sounds and keys, which have no place in a card.
     std::size_t binaryValuesLeftOut = 0;
+    // Cards that hold nothing, left out.
+    std::size_t emptySkipped = 0;
 };
 
 // Gives the cards to import, one per call: fills `card` and returns true, or

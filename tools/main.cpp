@@ -82,6 +82,11 @@ void report(const tools::ImportBook& import, const tools::ImportedCards& importe
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
     }
+    if (imported.emptySkipped > 0) {
+        std::cout << "Left out " << imported.emptySkipped << " empty card"
+                  << (imported.emptySkipped == 1 ? "" : "s") << ": nothing stands between "
+                  << (imported.emptySkipped == 1 ? "its" : "their") << " BEGIN and END.\n";
+    }
 }
 
 int run(const tools::ImportBook& import) {
