@@ -81,19 +81,29 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
         return UsageError{"--user-book opens the user's own book; " + quoted(books[0]) +
                           " is given as well"};
     }
-    if (userBookAsked) return OpenBook{userBook(), true};
+    if (userBookAsked) {
+        if (const auto book = userBook()) return OpenBook{*book, true};
+        const char* home = std::getenv("HOME");
+        return UsageError{
+            "--user-book cannot tell where the user's own book is: HOME is " +
+            (home ? quoted(home) : std::string("not set")) +
+            " and XDG_DATA_HOME is not an absolute folder. Set HOME to your home folder, or "
+            "name the book instead"};
+    }
     if (!books.empty()) return OpenBook{std::filesystem::path(books[0]), false};
     return OpenBook{std::filesystem::path(store::kFileName), false};
 }
 
-std::filesystem::path userBook() {
+std::optional<std::filesystem::path> userBook() {
     std::filesystem::path data;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
     if (dataHome && std::filesystem::path(dataHome).is_absolute()) {
         data = dataHome;
+    } else if (home && std::filesystem::path(home).is_absolute()) {
+        data = std::filesystem::path(home) / ".local" / "share";
     } else {
-        const char* home = std::getenv("HOME");
-        data = std::filesystem::path(home ? home : "/") / ".local" / "share";
+        return std::nullopt;
     }
     return data / "corvello" / store::kFileName;
 }
