@@ -65,6 +65,8 @@ struct Plan {
     // The pair's state afterwards.
     enum class StateWrite { None, Put, Remove } stateWrite = StateWrite::None;
     CardState state;
+    // The file's content was found as recorded, under a new stamp.
+    bool sameContent = false;
     // Counted when the plan is carried out.
     Summary counts;
     bool failed = false;
@@ -108,6 +110,7 @@ private:
         states_ = state.load();
         auto entries = folder_.list();
         folder_.removeLeftovers();
+        summary_.problems = folder_.skipped();
         std::unordered_map<std::string_view, std::size_t> entryByName;
         entryByName.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) entryByName.emplace(entries[i].name, i);
@@ -227,6 +230,7 @@ private:
         switch (step) {
             case Step::Nothing:
                 plan.state = state->second;
+                plan.sameContent = file->second.newStamp;
                 recordFile(plan, file->second.name, file->second.stamp, file->second.contentHash);
                 break;
             case Step::Forget:
@@ -459,7 +463,12 @@ private:
             state.remove(plan.uid);
         } else if (plan.stateWrite == Plan::StateWrite::Put) {
             CardState recorded = plan.state;
-            if (recorded.stamp.modified > started_ - kRacyNanoseconds) recorded.stamp.modified = -1;
+            // A time in the future comes from another clock (a file server's,
+            // a camera's); such a stamp is recorded once a second sync has
+            // found the same content under it, or every sync would read it.
+            const bool racy = recorded.stamp.modified > started_ - kRacyNanoseconds;
+            const bool skewed = recorded.stamp.modified > started_ + kRacyNanoseconds;
+            if (racy && !(skewed && plan.sameContent)) recorded.stamp.modified = -1;
             state.put(plan.uid, recorded);
         }
     }
