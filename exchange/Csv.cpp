@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "exchange/CardLimits.h"
 #include "exchange/CsvLayouts.h"
 #include "exchange/ReadError.h"
 #include "exchange/Text.h"
@@ -93,6 +94,13 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
     bool inQuotes = false;
     bool afterQuote = false;
     std::size_t quoteLine = 0;
+    std::size_t rowBytes = 0;
+    const auto tooLarge = [&] {
+        throw ReadError(rowLine_, 0,
+                        "the row that begins on this line holds more than the " +
+                            largestCardInWords() +
+                            " a card may hold; split its cells, or leave the row out");
+    };
     const auto finishCell = [&] {
         if (!text::isUtf8(cell)) cell = text::fromWindows1252(cell);
         cells.push_back(std::move(cell));
@@ -115,6 +123,7 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
             } else {
                 if (c == '\n' || (c == '\r' && peek() != '\n')) ++lineNumber_;
                 cell += static_cast<char>(c);
+                if (++rowBytes > kLargestCardBytes) tooLarge();
             }
         } else if (c == ',') {
             finishCell();
@@ -131,6 +140,7 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
             quoteLine = lineNumber_;
         } else {
             cell += static_cast<char>(c);
+            if (++rowBytes > kLargestCardBytes) tooLarge();
         }
         c = get();
     }

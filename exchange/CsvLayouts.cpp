@@ -210,6 +210,7 @@ Card googleRow(Row& row) {
 }  // namespace
 
 CsvHeader::CsvHeader(std::vector<std::string> names) : names_(std::move(names)) {
+    byName_.reserve(names_.size());
     std::unordered_set<std::string> heads;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& column = names_[i];

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "exchange/CardLimits.h"
 #include "exchange/Phones.h"
 #include "exchange/ReadError.h"
 #include "exchange/Text.h"
@@ -349,6 +350,7 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
     // strings keep their memory from card to card.
     std::size_t count = 0;
     std::size_t beginLine = 0;
+    std::size_t cardBytes = 0;
     try {
         while (true) {
             if (count == lines.size()) lines.emplace_back();
@@ -378,6 +380,14 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
                                     std::to_string(beginLine) + " has ended (END:VCARD missing)");
             }
             ++count;
+            cardBytes += line.value.size() + line.raw.size();
+            if (count > kMostCardLines || cardBytes > kLargestCardBytes)
+                throw ReadError(
+                    beginLine, cardNumber_,
+                    "the card that begins here holds more than " +
+                        (count > kMostCardLines ? std::to_string(kMostCardLines) + " lines"
+                                                : largestCardInWords()) +
+                        ", more than any card may hold; leave it out, or split it");
             if (end) {
                 lines.resize(count);
                 return true;

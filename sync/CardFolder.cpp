@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "exchange/CardLimits.h"
 #include "files/HiddenName.h"
 #include "files/NameIfFree.h"
 #include "sync/Hash.h"
@@ -155,7 +156,15 @@ bool CardFolder::isOurFile(const char* name) const {
 std::string CardFolder::read(const std::string& name) const {
     const Descriptor file(::openat(descriptor_, name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+    if (static_cast<std::uint64_t>(status.st_size) > exchange::kLargestCardBytes) {
+        throw SyncError("the file is larger than the " + exchange::largestCardInWords() +
+                        " a card may hold. Split or remove it; the other cards are synced.");
+    }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);

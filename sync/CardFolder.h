@@ -48,6 +48,8 @@ public:
     std::vector<FolderEntry> list();
     // What list() left out, each a complete message naming the file.
     const std::vector<std::string>& skipped() const { return skipped_; }
+    // A card file's bytes; throws SyncError for a file larger than the
+    // largest card (exchange::kLargestCardBytes), without reading it.
     std::string read(const std::string& name) const;
     FileStamp stamp(const std::string& name) const;
 
