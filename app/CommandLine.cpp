@@ -133,7 +133,9 @@ and Alt+End to the first and the last card. Ctrl+F finds a card by any text
 in any field; F3 and Shift+F3 find the next and the previous one.
 
 Exit status: 0 when the window has closed, or after the help or the version;
-2 when the command line is wrong.
+2 when the command line is wrong, or --user-book finds no absolute HOME or
+XDG_DATA_HOME; 128 + N when signal N ended the program while a message waited
+for an answer.
 )";
 }
 

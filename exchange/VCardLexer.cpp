@@ -255,6 +255,9 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
 VCardLexer::VCardLexer(std::istream& in) : in_(in), block_(kBlockSize, '\0') {}
 
 bool VCardLexer::readChunk() {
+    // The buffer of a large line is given back rather than kept for the
+    // next, short one.
+    if (chunk_.capacity() > kKeptCapacity) chunk_ = std::string();
     chunk_.clear();
     chunkTooLong_ = false;
     bool any = false;
@@ -380,7 +383,14 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
                          ? convert(bytes, charset->values.front(), line.lineNumber)
                          : text::asUtf8(bytes);
     } else if (text::isUtf8(value)) {
-        line.value.assign(value);
+        if (text_.capacity() > kKeptCapacity) {
+            // A large value takes the buffer along instead of a copy of it.
+            text_.erase(0, parsed.valueStart);
+            line.value = std::move(text_);
+            text_ = std::string();
+        } else {
+            line.value.assign(value);
+        }
     } else {
         line.value = text::fromWindows1252(value);
     }

@@ -73,6 +73,7 @@ private:
     void take(std::string* raw, std::size_t skip = 0);
 
     static constexpr std::size_t kBlockSize = 1 << 16;
+    static constexpr std::size_t kKeptCapacity = 1 << 20;
 
     std::istream& in_;
     std::string block_;  // bytes read from the stream, block_[blockPos_, blockEnd_) not yet used

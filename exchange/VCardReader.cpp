@@ -426,6 +426,10 @@ bool VCardReader::next(Card& card) {
     // Mapping needs no line's original bytes.
     if (!readLines(lines_, VCardLexer::Raw::Skip)) return false;
     card = mapCard(lines_);
+    // The lines keep their memory for the next card, except a large value's.
+    constexpr std::size_t kKeptCapacity = 1 << 20;
+    for (ContentLine& line : lines_)
+        if (line.value.capacity() > kKeptCapacity) line.value = std::string();
     return true;
 }
 
