@@ -228,13 +228,13 @@ BENCHMARK(manyPhoneLines)
     ->Unit(benchmark::kSecond);
 BENCHMARK(oneHugeLine)
     ->Name("Memory/HugeLineMiB")
-    ->Arg(60)
+    ->Arg(15)
     ->Arg(200)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(oneHugeCsvCell)
     ->Name("Memory/HugeCsvCellMiB")
-    ->Arg(60)
+    ->Arg(15)
     ->Arg(200)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TooLarge{"one_long_line",
                  [] { return kGoodCard + "BEGIN:VCARD\r\nNOTE:" + kTooLong + "\r\nEND:VCARD\r\n"; },
-                 false, 6, 2, "larger than the 64 MB"},
+                 false, 6, 2, "larger than the 16 MB"},
         TooLarge{"folded_long_line",
                  [] {
                      std::string file = kGoodCard + "BEGIN:VCARD\r\nNOTE:x";
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      while (file.size() < exchange::kLargestCardBytes + (2 << 20)) file += fold;
                      return file + "\r\nEND:VCARD\r\n";
                  },
-                 false, 6, 2, "larger than the 64 MB"},
+                 false, 6, 2, "larger than the 16 MB"},
         TooLarge{"many_lines",
                  [] {
                      std::string file = kGoodCard + "BEGIN:VCARD\r\nFN:Many\r\n";
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, 5, 2, "more than 100000 lines"},
         TooLarge{"csv_cell", [] { return "Name,Other\r\nGood,\r\nBig,\"" + kTooLong + "\"\r\n"; },
-                 true, 3, 0, "more than the 64 MB"}),
+                 true, 3, 0, "more than the 16 MB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

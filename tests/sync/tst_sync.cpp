@@ -234,11 +234,11 @@ TEST(SyncTest, OddEntriesAreSkippedAndTheRestSyncs) {
 TEST(SyncTest, HugeCardFileIsSkipped) {
     Pair pair;
     std::ofstream(pair.vdir() / "huge.vcf") << "BEGIN:VCARD\r\n";
-    fs::resize_file(pair.vdir() / "huge.vcf", (std::uintmax_t{64} << 20) + 1);
+    fs::resize_file(pair.vdir() / "huge.vcf", (std::uintmax_t{16} << 20) + 1);
     const auto summary = pair.sync();
     EXPECT_EQ(summary.folder.added, 2);
     ASSERT_EQ(summary.problems.size(), 1u);
-    EXPECT_NE(summary.problems[0].find("huge.vcf\" skipped: the file is larger than the 64 MB a "
+    EXPECT_NE(summary.problems[0].find("huge.vcf\" skipped: the file is larger than the 16 MB a "
                                        "card may hold"),
               std::string::npos)
         << summary.problems[0];
