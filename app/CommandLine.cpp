@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "files/Message.h"
 #include "store/AddressRecord.h"
 
 namespace app {
@@ -36,8 +37,6 @@ bool listed(const std::array<std::string_view, N>& names, std::string_view name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 }  // namespace
 
 Request parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -66,19 +65,20 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
             name = name.substr(0, equals);
             if (listed(kQtOptionsWithValue, name)) {
                 if (!valueAttached && ++i == arguments.size()) {
-                    return UsageError{"the option " + quoted(argument) + " needs a value"};
+                    return UsageError{"the option " + files::inQuotes(argument) + " needs a value"};
                 }
             } else if (!listed(kQtFlags, name) || valueAttached) {
-                return UsageError{"unknown option " + quoted(argument)};
+                return UsageError{"unknown option " + files::inQuotes(argument)};
             }
         }
     }
     if (books.size() > 1) {
-        return UsageError{"the program opens one book at a time; both " + quoted(books[0]) +
-                          " and " + quoted(books[1]) + " are given"};
+        return UsageError{"the program opens one book at a time; both " +
+                          files::inQuotes(books[0]) + " and " + files::inQuotes(books[1]) +
+                          " are given"};
     }
     if (userBookAsked && !books.empty()) {
-        return UsageError{"--user-book opens the user's own book; " + quoted(books[0]) +
+        return UsageError{"--user-book opens the user's own book; " + files::inQuotes(books[0]) +
                           " is given as well"};
     }
     if (userBookAsked) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench/BareSqlite.h"
-#include "tools/MakeAddressBook.h"
+#include "book/MakeAddressBook.h"
 
 namespace bench {
 
@@ -15,7 +15,7 @@ std::filesystem::path benchBook(std::uint64_t rows) {
     const fs::path book = folder / ("book-" + std::to_string(rows) + ".mdb");
     if (!fs::exists(book)) {
         std::cerr << "Making " << book.string() << " (once)\n";
-        tools::makeAddressBook(book, rows);
+        book::makeAddressBook(book, rows);
     }
     // The sample cards have the rowids 1 to rows; the benchmarks' cards come after.
     BareDatabase database(book);

@@ -13,12 +13,12 @@
 
 #include "bench/BareSqlite.h"
 #include "bench/Memory.h"
+#include "book/ExportCards.h"
+#include "book/ImportCards.h"
+#include "book/QueryCards.h"
 #include "store/AddressRecord.h"
 #include "store/CardSearch.h"
 #include "store/Schema.h"
-#include "tools/ExportCards.h"
-#include "tools/ImportCards.h"
-#include "tools/QueryCards.h"
 
 namespace bench::exchange_cases {
 namespace {
@@ -55,12 +55,12 @@ std::string columnList() {
     return list;
 }
 
-void exportCommand(benchmark::State& state, const fs::path& book, tools::ExportFormat format,
+void exportCommand(benchmark::State& state, const fs::path& book, book::ExportFormat format,
                    const char* name) {
     const WorkFolder folder(book);
     const fs::path out = folder / name;
     for (auto _ : state) {
-        tools::exportCards(book, out, format, std::cout);
+        book::exportCards(book, out, format, std::cout);
         state.PauseTiming();
         state.counters["bytes"] = static_cast<double>(fs::file_size(out));
         fs::remove(out);
@@ -69,11 +69,11 @@ void exportCommand(benchmark::State& state, const fs::path& book, tools::ExportF
 }
 
 // Reads every row and writes its values, then pads the file to `bytes`.
-void exportBare(benchmark::State& state, const fs::path& book, tools::ExportFormat format) {
+void exportBare(benchmark::State& state, const fs::path& book, book::ExportFormat format) {
     const WorkFolder folder(book);
     // The export's size, which the floor writes too.
     const fs::path sample = folder / "sample";
-    tools::exportCards(book, sample, format, std::cout);
+    book::exportCards(book, sample, format, std::cout);
     const auto bytes = fs::file_size(sample);
     fs::remove(sample);
 
@@ -105,9 +105,18 @@ void exportBare(benchmark::State& state, const fs::path& book, tools::ExportForm
     }
 }
 
+// What "corvello-db query" does: open the book, find, and write the answer.
+std::size_t query(const fs::path& file, const char* text, std::ostream& out) {
+    const book::AddressQuery query(file);
+    out << query.book() << '\n';
+    return query.find(text, [&out](const book::FoundAddress& address) {
+        out << address.email << '\t' << address.name << '\t' << address.phone << '\n';
+    });
+}
+
 void queryCommand(benchmark::State& state, const fs::path& book, const char* text) {
     std::ofstream discard("/dev/null");
-    for (auto _ : state) benchmark::DoNotOptimize(tools::queryCards(book, text, discard));
+    for (auto _ : state) benchmark::DoNotOptimize(query(book, text, discard));
 }
 
 void queryBare(benchmark::State& state, const fs::path& book, const char* text) {
@@ -134,7 +143,7 @@ public:
                              "('Quentin Zyxwvut', 'qz@corvello.example')");
         insert.run();
         std::ofstream discard("/dev/null");
-        tools::queryCards(book_, kOneText, discard);
+        query(book_, kOneText, discard);
     }
     ~OnlyCard() {
         const BareDatabase database(book_);
@@ -142,7 +151,7 @@ public:
                              "DELETE FROM \"Address\" WHERE \"Name\" = 'Quentin Zyxwvut'");
         remove.run();
         std::ofstream discard("/dev/null");
-        tools::queryCards(book_, kOneText, discard);
+        query(book_, kOneText, discard);
     }
     OnlyCard(const OnlyCard&) = delete;
     OnlyCard& operator=(const OnlyCard&) = delete;
@@ -174,28 +183,28 @@ void watchMemory(benchmark::State& state, Work work) {
 }  // namespace
 
 void exportVCard(benchmark::State& state, const fs::path& book) {
-    exportCommand(state, book, tools::ExportFormat::VCard4, "cards.vcf");
+    exportCommand(state, book, book::ExportFormat::VCard4, "cards.vcf");
 }
 
 void exportCsv(benchmark::State& state, const fs::path& book) {
-    exportCommand(state, book, tools::ExportFormat::Csv, "cards.csv");
+    exportCommand(state, book, book::ExportFormat::Csv, "cards.csv");
 }
 
 void exportFloor(benchmark::State& state, const fs::path& book) {
-    exportBare(state, book, tools::ExportFormat::VCard4);
+    exportBare(state, book, book::ExportFormat::VCard4);
 }
 
 void exportCsvFloor(benchmark::State& state, const fs::path& book) {
-    exportBare(state, book, tools::ExportFormat::Csv);
+    exportBare(state, book, book::ExportFormat::Csv);
 }
 
 void importVCard(benchmark::State& state, const fs::path& book) {
     const WorkFolder folder(book);
     const fs::path source = folder / "cards.vcf";
-    tools::exportCards(book, source, tools::ExportFormat::VCard4, std::cout);
+    book::exportCards(book, source, book::ExportFormat::VCard4, std::cout);
     const fs::path made = folder / "imported.mdb";
     for (auto _ : state) {
-        tools::importCards(source, made);
+        book::importCards(source, made);
         state.PauseTiming();
         fs::remove(made);
         state.ResumeTiming();
@@ -293,7 +302,7 @@ void exportMemory(benchmark::State& state, const fs::path& book) {
     const WorkFolder folder(book);
     const fs::path out = folder / "cards.vcf";
     watchMemory(state, [&] {
-        tools::exportCards(book, out, tools::ExportFormat::VCard4, std::cout);
+        book::exportCards(book, out, book::ExportFormat::VCard4, std::cout);
         fs::remove(out);
     });
 }
@@ -301,10 +310,10 @@ void exportMemory(benchmark::State& state, const fs::path& book) {
 void importMemory(benchmark::State& state, const fs::path& book) {
     const WorkFolder folder(book);
     const fs::path source = folder / "cards.vcf";
-    tools::exportCards(book, source, tools::ExportFormat::VCard4, std::cout);
+    book::exportCards(book, source, book::ExportFormat::VCard4, std::cout);
     const fs::path made = folder / "imported.mdb";
     watchMemory(state, [&] {
-        tools::importCards(source, made);
+        book::importCards(source, made);
         fs::remove(made);
     });
 }

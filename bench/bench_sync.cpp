@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "book/MakeAddressBook.h"
 #include "sync/Synchronizer.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const Pair& syncedPair() {
         const fs::path root = fs::temp_directory_path() / "corvello-bench-sync";
         fs::remove_all(root);
         fs::create_directories(root / "contacts");
-        Pair made{tools::makeAddressBook(root / "book.mdb", kCards), root / "contacts"};
+        Pair made{book::makeAddressBook(root / "book.mdb", kCards), root / "contacts"};
         cardsync::syncBook(made.book, made.folder);
         // Files written in the last two seconds are compared by content on
         // the next sync (their time stamps may not show a change yet); after

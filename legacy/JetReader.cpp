@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "files/Message.h"
+
 namespace legacy {
 namespace {
 
 using Kind = LegacyError::Kind;
+using files::inQuotes;
 
 // The slot table of a data page holds each row's offset, with two flags
 // above its 13 bits: a deleted row (Jet also marks a row so at the place a
@@ -46,13 +49,6 @@ struct FreeTable {
 struct FreeText {
     void operator()(char* text) const { g_free(text); }
 };
-
-std::string inQuotes(std::string_view name) {
-    std::string text = "\"";
-    text += name;
-    text += '"';
-    return text;
-}
 
 std::uint32_t number32(const void* buffer, int offset) {
     return static_cast<std::uint32_t>(mdb_get_int32(const_cast<void*>(buffer), offset));

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "book/BookError.h"
+#include "book/MakeAddressBook.h"
 #include "store/StoreError.h"
-#include "tools/BookError.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ void makeBook(const fs::path& book, NewBookFolder folder) {
         std::error_code error;
         fs::create_directories(book.parent_path(), error);
         if (error) {
-            throw tools::BookError::fromErrno(
+            throw book::BookError::fromErrno(
                 book, "making its folder \"" + book.parent_path().string() + "\"", error.value());
         }
     }
-    tools::makeAddressBook(book, 0);
+    book::makeAddressBook(book, 0);
 }
 
 }  // namespace

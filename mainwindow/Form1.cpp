@@ -82,8 +82,8 @@ void Form1::offerMissingBook() {
 
 void Form1::run(void (Form1::*command)()) {
     for (;;) {
-        const auto deleted = attempt([&] { (this->*command)(); });
-        if (!deleted || !resolveDeletedCard(*deleted)) return;
+        const auto unsaved = attempt([&] { (this->*command)(); });
+        if (!unsaved || !resolveCard(*unsaved)) return;
     }
 }
 
@@ -91,12 +91,39 @@ std::optional<store::StoreError> Form1::attempt(const std::function<void()>& ste
     try {
         step();
     } catch (const store::StoreError& error) {
-        if (error.kind() == store::StoreError::Kind::CardDeleted) return error;
+        if (error.kind() == store::StoreError::Kind::CardDeleted ||
+            error.kind() == store::StoreError::Kind::Conflict) {
+            return error;
+        }
         report(error);
     } catch (const std::exception& error) {
         report(error);
     }
     return std::nullopt;
+}
+
+bool Form1::resolveCard(const store::StoreError& error) {
+    return error.kind() == store::StoreError::Kind::Conflict ? resolveConflict(error)
+                                                             : resolveDeletedCard(error);
+}
+
+bool Form1::resolveConflict(const store::StoreError& error) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromUtf8(error.what()),
+                    QMessageBox::NoButton, this);
+    auto* typed = box.addButton(tr("Keep My Text"), QMessageBox::AcceptRole);
+    auto* other = box.addButton(tr("Take the Other Text"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(typed);
+    box.exec();
+    using Keep = store::Recordset::Keep;
+    if (box.clickedButton() == typed) {
+        datAddress.Recordset().ResolveConflict(Keep::Typed);
+    } else if (box.clickedButton() == other) {
+        datAddress.Recordset().ResolveConflict(Keep::Other);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool Form1::resolveDeletedCard(const store::StoreError& error) {

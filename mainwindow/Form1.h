@@ -107,14 +107,22 @@ private:
     // here and nowhere else; a card deleted by another program is resolved
     // with the user and the command run again.
     void run(void (Form1::*command)());
-    // Runs one step and reports its failure, except that the card deleted by
-    // another program is handed back, for the caller to resolve.
+    // Runs one step and reports its failure, except that a card deleted by
+    // another program, or one another program saved other text in, is
+    // handed back, for the caller to resolve.
     std::optional<store::StoreError> attempt(const std::function<void()>& step);
     void report(const std::exception& error);
+    // Asks what to do with a card that cannot be saved as it is (another
+    // program deleted it, or saved other text in a changed field) and does
+    // it; true when the command that failed may run again.
+    bool resolveCard(const store::StoreError& error);
     // Another program deleted the card being saved: the user keeps its text
     // as a new card or lets it go. False when the user cancels, or when that
     // fails (then it has been reported).
     bool resolveDeletedCard(const store::StoreError& error);
+    // Another program saved other text in a field the user changed: the user
+    // keeps the typed text (the other text goes to Other) or takes the other.
+    bool resolveConflict(const store::StoreError& error);
     void reportOpenState();
     void offerMissingBook();
     bool saveBeforeClosing();

@@ -15,9 +15,10 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "files/HiddenName.h"
+#include "files/Failure.h"
 #include "files/Identity.h"
-#include "files/RemoveOnSignal.h"
+#include "files/ResolvedPath.h"
+#include "files/TemporaryFile.h"
 #include "legacy/JetFile.h"
 #include "mainwindow/ReplaceAccessBook.h"
 
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 
 // How long converting may run before the progress dialog shows.
 constexpr int kMomentMs = 500;
+// How long the converter has to end once asked, before it is killed.
+constexpr int kEndMs = 5000;
 
 QString tr(const char* text) { return QCoreApplication::translate("LegacyConversion", text); }
 
@@ -59,14 +62,16 @@ ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& conve
                 tr("The converter \"%1\" is missing; it belongs beside the program.").arg(tool)};
     }
     QProcess process;
-    // The converter ends when this program does, however it ends, and then
-    // removes its unfinished book itself (it does so on SIGTERM).
+    // The converter ends when this program does, however it ends. It writes
+    // into `converted`, which this program made and names or removes: the
+    // converter names no file of its own, so none is left when it ends.
     const pid_t self = ::getpid();
     process.setChildProcessModifier([self] {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != self) ::_exit(1);
     });
-    process.start(tool, {QStringLiteral("import"), shown(book), shown(converted)});
+    process.start(tool, {QStringLiteral("import"), shown(book), shown(converted),
+                         QStringLiteral("--into-empty")});
     if (!process.waitForStarted()) {
         return {ImportRun::End::Failed,
                 tr("The converter \"%1\" could not start: %2.").arg(tool, process.errorString())};
@@ -80,7 +85,6 @@ ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& conve
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &process, [&] {
-        // corvello-db removes its unfinished book when terminated.
         cancelled = true;
         process.terminate();
     });
@@ -90,7 +94,12 @@ ImportRun runImport(QWidget* parent, const fs::path& book, const fs::path& conve
     if (process.state() != QProcess::NotRunning) {
         cancelled = true;
         process.terminate();
-        process.waitForFinished();
+    }
+    // Never gone before the converter: its book is removed only once it has
+    // ended, so that it writes no more into a file that nothing removes.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(kEndMs)) {
+        process.kill();
+        process.waitForFinished(-1);
     }
     if (cancelled) return {ImportRun::End::Cancelled, {}};
     if (process.exitStatus() != QProcess::NormalExit) {
@@ -122,7 +131,7 @@ void reportFailure(QWidget* parent, const fs::path& book, const QString& why) {
 
 LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     std::error_code error;
-    const fs::path book = fs::absolute(file, error).lexically_normal();
+    const fs::path book = files::resolvedPath(file, error);
     if (error) return LegacyConversion::NotLegacy;
     // Which file is the Access book: only that one may be kept as such.
     const auto access = files::identityOf(book);
@@ -140,23 +149,22 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     if (ask.exec() != QMessageBox::Yes) return LegacyConversion::Kept;
     if (files::identityOf(book) != access) return convertedMeanwhile(parent, book);
 
-    const fs::path converted = files::hiddenName(book.parent_path(), "converted");
-    // Gone with the program, should a signal end it between the converter's
-    // end and the book's replacement.
-    std::optional<files::RemoveOnSignal> unfinished;
+    // Made here, empty, under a hidden name beside the book, and gone with
+    // this program however it ends, should the book not have taken its place.
+    std::optional<files::TemporaryFile> unfinished;
     try {
-        unfinished.emplace(converted);
-    } catch (const std::length_error&) {
-        // Too long a name to guard; the converting goes on unguarded.
+        unfinished.emplace(book);
+    } catch (const files::Failure& failure) {
+        reportFailure(parent, book, QString::fromStdString(failure.what()));
+        return LegacyConversion::Kept;
     }
+    const fs::path converted = unfinished->path();
     const ImportRun run = runImport(parent, book, converted);
     if (run.end != ImportRun::End::Cancelled && files::identityOf(book) != access) {
-        fs::remove(converted, error);
         return convertedMeanwhile(parent, book);
     }
     switch (run.end) {
         case ImportRun::End::Cancelled:
-            fs::remove(converted, error);
             return LegacyConversion::Kept;
         case ImportRun::End::Failed:
             reportFailure(parent, book, run.message);
@@ -167,7 +175,6 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
     try {
         const auto kept = replaceAccessBook(book, converted, *access);
         if (!kept) {
-            fs::remove(converted, error);
             return convertedMeanwhile(parent, book);
         }
         QMessageBox::information(
@@ -177,7 +184,6 @@ LegacyConversion offerLegacyConversion(QWidget* parent, const fs::path& file) {
                 .arg(shown(book), shown(*kept)));
         return LegacyConversion::Converted;
     } catch (const fs::filesystem_error& failure) {
-        fs::remove(converted, error);
         reportFailure(parent, book, QString::fromLocal8Bit(failure.what()));
         return LegacyConversion::Kept;
     }

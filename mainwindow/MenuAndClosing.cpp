@@ -54,8 +54,9 @@ bool Form1::saveBeforeClosing() {
         }
         // Retrying cannot bring back a card that another program deleted:
         // the user keeps its text as a new card or lets it go.
-        if (failure->kind() == store::StoreError::Kind::CardDeleted) {
-            if (resolveDeletedCard(*failure)) continue;
+        if (failure->kind() == store::StoreError::Kind::CardDeleted ||
+            failure->kind() == store::StoreError::Kind::Conflict) {
+            if (resolveCard(*failure)) continue;
             return false;
         }
         QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromUtf8(failure->what()),
@@ -82,7 +83,14 @@ void Form1::saveCurrentCard() { datAddress.Recordset().Update(); }
 
 void Form1::saveWithoutAsking() noexcept {
     try {
-        saveCurrentCard();
+        try {
+            saveCurrentCard();
+        } catch (const store::StoreError& error) {
+            if (error.kind() != store::StoreError::Kind::Conflict) throw;
+            // Nobody can be asked: both texts are kept.
+            datAddress.Recordset().ResolveConflict(store::Recordset::Keep::Typed);
+            saveCurrentCard();
+        }
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;
     }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/build.sh
 mkdir -p demo
 if [ ! -e demo/Address.mdb ]; then
-    build/tools/corvello-db create demo/Address.mdb --sample 200
+    build/cli/corvello-db create demo/Address.mdb --sample 200
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Corvello is built, and the demo address book is demo/Address.mdb," >&2

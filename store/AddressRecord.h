@@ -17,6 +17,10 @@ inline constexpr std::size_t kFieldCount = 8;
 inline constexpr std::array<std::string_view, kFieldCount> kColumnNames = {
     "Name", "Address", "Work", "Home", "Fax", "Email", "Website", "Other"};
 
+// The extra column that holds each card's lasting identity, its UID, as
+// vCards carry it (see store/BookObjects.h).
+inline constexpr std::string_view kUidColumn = "UID";
+
 constexpr std::size_t index(Field field) { return static_cast<std::size_t>(field); }
 
 // One row of "Address": eight UTF-8 texts in column order. A line break

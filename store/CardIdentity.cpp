@@ -6,22 +6,14 @@
 #include <cstdio>
 
 #include "store/AddressRecord.h"
+#include "store/BookObjects.h"
 #include "store/Schema.h"
 
 namespace store {
 namespace {
 
-constexpr std::string_view kUidIndex = "Address_UID";
-constexpr std::string_view kUidTrigger = "Address_new_UID";
-
-bool schemaHas(const sqlite::Connection& connection, std::string_view type, std::string_view name) {
-    sqlite::Statement find(connection, "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2");
-    find.bind(1, type);
-    find.bind(2, name);
-    const bool found = find.step();
-    find.reset();
-    return found;
-}
+const BookObject& uidIndex(const std::vector<BookObject>& objects) { return objects[0]; }
+const BookObject& uidTrigger(const std::vector<BookObject>& objects) { return objects[1]; }
 
 }  // namespace
 
@@ -34,53 +26,55 @@ std::string newUidExpression() {
            "'-' || lower(hex(randomblob(6)))";
 }
 
-bool hasUidColumn(const sqlite::Connection& connection) {
-    sqlite::Statement columns(connection,
-                              "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
-    columns.bind(1, kTableName);
-    columns.bind(2, kUidColumn);
-    const bool found = columns.step();
-    columns.reset();
-    return found;
+bool hasCardIdentity(const sqlite::Connection& connection, const TableLayout& layout) {
+    return !layout.uidColumn.empty() && layout.uidUnfit.empty() && layout.uidUnique &&
+           presence(connection, uidTrigger(identityObjects(layout))) == Presence::Ours;
 }
 
-bool hasCardIdentity(const sqlite::Connection& connection) {
-    return hasUidColumn(connection) && schemaHas(connection, "index", kUidIndex) &&
-           schemaHas(connection, "trigger", kUidTrigger);
-}
-
-std::string cardIdentityScript(bool addColumn) {
-    const std::string table = quoted(kTableName);
-    const std::string uid = quoted(kUidColumn);
-    std::string script;
-    if (addColumn) script += "ALTER TABLE " + table + " ADD COLUMN " + uid + " TEXT; ";
-    // Cards without a UID, and all but the first of cards that share one
-    // (copied by another program while the index was missing), get a new one.
-    script += "UPDATE " + table + " SET " + uid + " = " + newUidExpression() + " WHERE " + uid +
-              " IS NULL OR rowid NOT IN (SELECT min(rowid) FROM " + table + " GROUP BY " + uid +
-              "); ";
-    script += "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) + " ON " + table + " (" +
-              uid + "); ";
-    script += "CREATE TRIGGER IF NOT EXISTS " + quoted(kUidTrigger) + " AFTER INSERT ON " + table +
-              " WHEN NEW." + uid + " IS NULL BEGIN UPDATE " + table + " SET " + uid + " = " +
-              newUidExpression() + " WHERE rowid = NEW.rowid; END";
-    return script;
-}
-
-void addCardIdentity(const sqlite::Connection& connection) {
-    const std::string script = cardIdentityScript(!hasUidColumn(connection));
-    const int code = sqlite3_exec(connection.handle(), script.c_str(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) connection.fail(code);
+void addCardIdentity(const sqlite::Connection& connection, TableLayout& layout) {
+    if (!layout.uidUnfit.empty()) {
+        throw LayoutRefused(layout.uidUnfit + ", so it cannot hold the cards' UIDs");
+    }
+    auto objects = identityObjects(layout);
+    const bool needsIndex = !layout.uidUnique;
+    for (const auto* object : {&uidIndex(objects), &uidTrigger(objects)}) {
+        if (object == &uidIndex(objects) && !needsIndex) continue;
+        if (presence(connection, *object) == Presence::Foreign) {
+            throw LayoutRefused("the book holds a " + object->type + " " + quoted(object->name) +
+                                " of another program, a name the cards' UIDs need");
+        }
+    }
+    const std::string table = tableName(layout);
+    if (layout.uidColumn.empty()) {
+        connection.execute("ALTER TABLE " + table + " ADD COLUMN " + quoted(kUidColumn) + " TEXT");
+        layout.uidColumn = std::string(kUidColumn);
+        objects = identityObjects(layout);
+    }
+    const std::string uid = quoted(layout.uidColumn);
+    connection.execute("UPDATE " + table + " SET " + uid + " = " + newUidExpression() + " WHERE " +
+                       uid + " IS NULL");
+    if (needsIndex && presence(connection, uidIndex(objects)) == Presence::Missing) {
+        try {
+            connection.execute(uidIndex(objects).sql);
+        } catch (const sqlite::Failure& failure) {
+            if ((failure.code & 0xff) != SQLITE_CONSTRAINT) throw;
+            throw LayoutRefused("its column " + uid +
+                                " holds the same value on more than one card, so it cannot "
+                                "tell the cards apart");
+        }
+    }
+    if (presence(connection, uidTrigger(objects)) == Presence::Missing) {
+        connection.execute(uidTrigger(objects).sql);
+    }
+    layout.uidUnique = true;
 }
 
 void dropUidIndex(const sqlite::Connection& connection) {
-    sqlite::Statement(connection, "DROP INDEX IF EXISTS " + quoted(kUidIndex)).execute();
+    connection.execute("DROP INDEX IF EXISTS \"Address_UID\"");
 }
 
-void addUidIndex(const sqlite::Connection& connection) {
-    sqlite::Statement(connection, "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(kUidIndex) +
-                                      " ON " + quoted(kTableName) + " (" + quoted(kUidColumn) + ")")
-        .execute();
+void addUidIndex(const sqlite::Connection& connection, const TableLayout& layout) {
+    connection.execute(uidIndex(identityObjects(layout)).sql);
 }
 
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid) {

@@ -1,53 +1,51 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "store/Sqlite.h"
+#include "store/TableLayout.h"
 
 namespace store {
 
-// Every card's lasting identity, its UID, as vCards carry it.
-//
-// It lives in the card's own row, in an extra text column "UID" of the table
-// "Address" with a unique index. A trigger gives each new row a random UUID
-// ("urn:uuid:..."), made in SQL from randomblob(), when the INSERT gave none,
-// so that cards added by the window or by any other program get one in the
-// same transaction. Because the UID travels with its row, it survives a
-// VACUUM that renumbers the rows, and a deleted card's UID leaves with it: a
-// later card that reuses the rowid gets a new random UID. The window reads and
-// writes only the eight columns, so books with or without the column work the
-// same there.
-inline constexpr std::string_view kUidColumn = "UID";
+// Every card's lasting identity, its UID, as vCards carry it: the column
+// "UID" of the table "Address" with a unique index, and the trigger that
+// gives every new card one (see store/BookObjects.h). The window reads and
+// writes only the eight columns, so books with or without it work the same
+// there.
 
-// True when the table "Address" has the column "UID", its unique index and
-// the trigger that fills it.
-bool hasCardIdentity(const sqlite::Connection& connection);
+// A book's layout cannot take what a writing command needs, or another
+// program's object holds a name of ours; what() says why, in words for the
+// user. Nothing was changed.
+class LayoutRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// True when the table "Address" has a column "UID" (complete or not).
-bool hasUidColumn(const sqlite::Connection& connection);
+// True when every card added to the table gets a UID that names it alone.
+bool hasCardIdentity(const sqlite::Connection& connection, const TableLayout& layout);
 
-// Adds what hasCardIdentity() looks for, giving every card without a UID a
-// new one, as well as every card but the first of those that share a UID.
-// Runs inside the caller's write transaction. Throws sqlite::Failure.
-void addCardIdentity(const sqlite::Connection& connection);
+// Adds what hasCardIdentity() looks for, inside the caller's write
+// transaction: the column (when the table has none), a UID for every card
+// that has none, the unique index (when no unique index covers the column)
+// and the trigger. It never changes a value a card has. Updates `layout`.
+// Throws LayoutRefused when the column does not hold text, holds a value
+// twice, or another program's object holds one of our names; sqlite::Failure
+// otherwise.
+void addCardIdentity(const sqlite::Connection& connection, TableLayout& layout);
 
 // Writers of new books drop the unique index of the UIDs before adding many
 // cards and add it again afterwards: one sort instead of a seek per card.
 // addUidIndex() throws sqlite::Failure (SQLITE_CONSTRAINT_UNIQUE) when two
 // cards share a UID.
 void dropUidIndex(const sqlite::Connection& connection);
-void addUidIndex(const sqlite::Connection& connection);
+void addUidIndex(const sqlite::Connection& connection, const TableLayout& layout);
 
-// The SQL script that addCardIdentity() runs, for writers of new books;
-// `addColumn` is false when the table has the column already.
-std::string cardIdentityScript(bool addColumn);
-
-// A UID for a card of a book that has no column "UID" and cannot be written:
-// derived from the book's absolute path and the card's rowid, so that it is
-// the same on every export while the book stays where it is and keeps its
-// rowids.
+// A UID for a card of a book that keeps none: derived from the book's
+// absolute path and the card's rowid, so that it is the same on every
+// export while the book stays where it is and keeps its rowids.
 std::string derivedUid(std::string_view bookPath, std::int64_t rowid);
 
 // The SQL expression of a new random UID, "urn:uuid:" and a version 4 UUID.

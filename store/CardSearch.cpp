@@ -6,21 +6,17 @@
 
 #include "store/AddressRecord.h"
 #include "store/Schema.h"
+#include "store/TableLayout.h"
 #include "store/TextFold.h"
 
 namespace store {
 namespace {
 
 // The rows of one leg of a search, in the order they are looked at.
-std::string selectLeg(std::string_view where, std::string_view order) {
-    std::string sql = "SELECT ";
-    const char* separator = "";
-    for (const auto name : kColumnNames) {
-        sql += separator + quoted(name);
-        separator = ", ";
-    }
-    return sql + ", rowid FROM " + quoted(kTableName) + " WHERE rowid " + std::string(where) +
-           " ?1 ORDER BY rowid " + std::string(order);
+std::string selectLeg(const TableLayout& layout, std::string_view where, std::string_view order) {
+    return "SELECT " + cardColumns(layout) + ", " + layout.rowid + " FROM " + tableName(layout) +
+           " WHERE " + layout.rowid + " " + std::string(where) + " ?1 ORDER BY " + layout.rowid +
+           " " + std::string(order);
 }
 
 // How many rows pass between two looks at the stop flag.
@@ -50,11 +46,16 @@ CardSearch::Result CardSearch::find(std::string_view text, std::int64_t from, Di
     // A stop interrupts whatever SQLite is doing for the search, preparing
     // its statements included.
     try {
+        // The table as it is now, as the window's cursor reads it.
+        const auto check = inspectAddressTable(connection_);
+        if (check.problem != TableCheck::Problem::None)
+            throw sqlite::Failure{SQLITE_ERROR, check.detail};
+        const auto& layout = check.layout;
         // First the cards beyond `from`, then from the other end up to `from` itself.
         sqlite::Statement beyond(connection_,
-                                 selectLeg(forward ? ">" : "<", forward ? "ASC" : "DESC"));
-        sqlite::Statement wrapped(connection_,
-                                  selectLeg(forward ? "<=" : ">=", forward ? "ASC" : "DESC"));
+                                 selectLeg(layout, forward ? ">" : "<", forward ? "ASC" : "DESC"));
+        sqlite::Statement wrapped(
+            connection_, selectLeg(layout, forward ? "<=" : ">=", forward ? "ASC" : "DESC"));
         Result result;
         for (auto* leg : {&beyond, &wrapped}) {
             leg->bind(1, from);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files/FileType.h"
+#include "files/ResolvedPath.h"
 
 namespace store {
 namespace {
@@ -74,7 +75,7 @@ void DataSource::reset(std::optional<Recordset::WriteBlock> writeBlock) {
 void DataSource::open(const std::filesystem::path& file, Options options) {
     Close();
     std::error_code error;
-    file_ = fs::absolute(file, error).lexically_normal().string();
+    file_ = files::resolvedPath(file, error).string();
     if (error) {
         file_ = file.string();
         closeFile("it could not be opened");

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <system_error>
 
+#include "files/ResolvedPath.h"
 #include "store/CardIdentity.h"
 #include "store/SearchIndex.h"
-#include "store/TableLayout.h"
 
 namespace store {
 namespace {
@@ -17,25 +17,13 @@ namespace fs = std::filesystem;
 // How long the commands wait for another program's lock on the book.
 constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
-bool cannotWrite(int code) {
-    switch (code & 0xff) {
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
-        case SQLITE_AUTH:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation operation,
                            const OwnTable& ownTable)
     : operation_(operation) {
     std::error_code ignored;
-    path_ = fs::absolute(file, ignored).lexically_normal().string();
+    path_ = files::resolvedPath(file, ignored).string();
     const auto status = fs::status(file, ignored);
     if (status.type() == fs::file_type::not_found) {
         throw StoreError(operation, StoreError::Kind::FileMissing, path_,
@@ -45,58 +33,79 @@ ExistingBook::ExistingBook(const fs::path& file, Use use, StoreError::Operation 
         throw StoreError(operation, StoreError::Kind::NotAFile, path_, "this is not a file");
     }
     try {
+        // Opened for writing even to read, so that SQLite can roll back what
+        // a program that crashed while writing left unfinished.
         connection_ = std::make_unique<sqlite::Connection>(
             path_, sqlite::Connection::Mode::ReadWrite, kBusyTimeout, "");
         transactions_ = std::make_unique<sqlite::Transaction::Statements>(*connection_);
-        const auto check = inspectAddressTable(*connection_);
-        if (check.problem != TableCheck::Problem::None) {
-            throw StoreError(operation,
-                             check.problem == TableCheck::Problem::ColumnsMissing
-                                 ? StoreError::Kind::ColumnMissing
-                                 : StoreError::Kind::TableMissing,
-                             path_, check.detail);
+        refreshLayout();
+        writable_ = use != Use::Read && !connection_->readOnly();
+        if (use != Use::Read && !layout_.readOnlyReason.empty()) {
+            throw StoreError(operation_, StoreError::Kind::ReadOnly, path_, layout_.readOnlyReason);
         }
-        cannotTakeText_ = check.layout.readOnlyReason;
-        writable_ = !connection_->readOnly();
-        bringUpToDate(use, ownTable);
+        if (use == Use::Write && !writable_) {
+            throw StoreError(operation_, StoreError::Kind::ReadOnly, path_,
+                             "the file or its folder cannot be written");
+        }
+        if (use == Use::Own) addOwn(ownTable);
     } catch (const sqlite::Failure& failure) {
         throw error(failure);
     }
 }
 
-void ExistingBook::bringUpToDate(Use use, const OwnTable& ownTable) {
-    const auto& connection = *connection_;
-    hasIdentity_ = hasCardIdentity(connection);
-    const bool hasIndex = use == Use::Query && hasSearchIndex(connection);
-    searchIndexReady_ = hasIndex && searchIndexCurrent(connection);
-    const bool lacksOwnTable = use == Use::Own && !ownTable.exists(connection);
-    const bool needed = !hasIdentity_ || (use == Use::Query && !searchIndexReady_) || lacksOwnTable;
-    // A book that must take the command's own table is tried even when it
-    // opened read-only, so that it fails with SQLite's reason.
-    if ((writable_ || use == Use::Own) && needed) {
-        try {
-            sqlite::Transaction transaction(*transactions_);
-            if (!hasIdentity_) addCardIdentity(connection);
-            if (use == Use::Query && !hasIndex) addSearchIndex(connection);
-            if (use == Use::Query && hasIndex) catchUpSearchIndex(connection);
-            if (lacksOwnTable) ownTable.create(connection);
-            transaction.commit();
-            hasIdentity_ = true;
-            searchIndexReady_ = use == Use::Query;
-        } catch (const sqlite::Failure& failure) {
-            // A file that opens for writing in a folder that does not take
-            // the journal turns out read-only only now.
-            if (use == Use::Own || !cannotWrite(failure.code)) throw;
-            writable_ = false;
+void ExistingBook::refreshLayout() {
+    auto check = inspectAddressTable(*connection_);
+    if (check.problem != TableCheck::Problem::None) {
+        throw StoreError(operation_,
+                         check.problem == TableCheck::Problem::ColumnsMissing
+                             ? StoreError::Kind::ColumnMissing
+                             : StoreError::Kind::TableMissing,
+                         path_, check.detail);
+    }
+    layout_ = std::move(check.layout);
+    cards_.reset();
+    hasIdentity_ = hasCardIdentity(*connection_, layout_);
+    hasSearchIndex_ = hasIdentity_ && store::hasSearchIndex(*connection_, layout_);
+}
+
+AddressTable& ExistingBook::cards() {
+    if (!cards_) cards_ = std::make_unique<AddressTable>(*connection_, layout_);
+    return *cards_;
+}
+
+void ExistingBook::addCardIdentity() {
+    if (hasIdentity_) return;
+    try {
+        store::addCardIdentity(*connection_, layout_);
+    } catch (const LayoutRefused& refused) {
+        throw StoreError(operation_, StoreError::Kind::LayoutTaken, path_, refused.what());
+    }
+    cards_.reset();
+    hasIdentity_ = true;
+}
+
+void ExistingBook::bringSearchIndexUpToDate() {
+    try {
+        if (hasSearchIndex_) {
+            catchUpSearchIndex(*connection_, layout_);
+        } else {
+            addSearchIndex(*connection_, layout_);
         }
+    } catch (const LayoutRefused& refused) {
+        throw StoreError(operation_, StoreError::Kind::LayoutTaken, path_, refused.what());
     }
-    if (use == Use::Write && !cannotTakeText_.empty()) {
-        throw StoreError(operation_, StoreError::Kind::ReadOnly, path_, cannotTakeText_);
-    }
-    if (use == Use::Write && !writable_) {
-        throw StoreError(operation_, StoreError::Kind::ReadOnly, path_,
-                         "the file or its folder cannot be written");
-    }
+    hasSearchIndex_ = true;
+}
+
+void ExistingBook::addOwn(const OwnTable& ownTable) {
+    const bool lacksOwnTable = !ownTable.exists(*connection_);
+    if (hasIdentity_ && hasSearchIndex_ && !lacksOwnTable) return;
+    sqlite::Transaction transaction(*transactions_);
+    addCardIdentity();
+    bringSearchIndexUpToDate();
+    if (lacksOwnTable) ownTable.create(*connection_);
+    transaction.commit();
+    refreshLayout();
 }
 
 StoreError ExistingBook::error(const sqlite::Failure& failure) const {

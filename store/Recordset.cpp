@@ -108,7 +108,14 @@ void Recordset::Delete() {
             positionBeforeAddNew_ == Position::OnRow ? Position::Deleted : positionBeforeAddNew_;
     } else if (position_ == Position::OnRow) {
         requireWritable(Operation::Delete);
-        guarded(Operation::Delete, [&] { table_->remove(rowid_, shown_); });
+        const auto written = guarded(Operation::Delete, [&] {
+            return table_->erase({rowid_, uid_, shown_});
+        });
+        // A card another program deleted already is gone as asked.
+        if (written.outcome != Written::Outcome::Done &&
+            written.outcome != Written::Outcome::Gone) {
+            throwNotWritten(Operation::Delete, written);
+        }
         position_ = Position::Deleted;
     } else {
         return;
@@ -155,32 +162,84 @@ void Recordset::KeepAsNewCard() {
 void Recordset::save() {
     if (changed_.none()) return;
     if (position_ == Position::NewRow) {
-        const auto rowid = guarded(Operation::Save, [&] { return table_->insert(fields_); });
-        if (!rowid) throwDropped();
-        rowid_ = *rowid;
+        const auto written = guarded(Operation::Save, [&] { return table_->insert(fields_); });
+        if (written.outcome != Written::Outcome::Done) throwNotWritten(Operation::Save, written);
+        rowid_ = written.card.rowid;
+        uid_ = written.card.uid;
+        shown_ = fields_;
         position_ = Position::OnRow;
     } else {
-        switch (guarded(Operation::Save,
-                        [&] { return table_->update(rowid_, shown_, fields_, changed_); })) {
-            case AddressTable::Write::Done:
-                break;
-            case AddressTable::Write::RowGone:
-                throw StoreError(Operation::Save, StoreError::Kind::CardDeleted, file_,
-                                 table_->writesCheckTheShownCard()
-                                     ? "another program has deleted or changed this card"
-                                     : "another program has deleted this card");
-            case AddressTable::Write::Dropped:
-                throwDropped();
-        }
+        auto written = guarded(Operation::Save, [&] {
+            return table_->save({rowid_, uid_, shown_}, fields_, changed_);
+        });
+        if (written.outcome != Written::Outcome::Done) throwNotWritten(Operation::Save, written);
+        // The card as the book holds it now: the user's changes, and what
+        // another program changed in the other fields.
+        rowid_ = written.card.rowid;
+        shown_ = written.card.record;
+        fields_ = std::move(written.card.record);
     }
-    if (table_->writesCheckTheShownCard()) shown_ = fields_;
     changed_.reset();
+    conflicts_.reset();
 }
 
-void Recordset::throwDropped() const {
-    throw StoreError(Operation::Save, StoreError::Kind::Refused, file_,
-                     "the book's table dropped the card without saving it, by a rule of its own "
-                     "(a trigger, or a column that takes no repeated value)");
+void Recordset::throwNotWritten(Operation operation, const Written& written) {
+    using Outcome = Written::Outcome;
+    switch (written.outcome) {
+        case Outcome::Gone:
+            throw StoreError(operation, StoreError::Kind::CardDeleted, file_,
+                             "another program has deleted this card, or put another card in "
+                             "its place");
+        case Outcome::Conflict: {
+            conflicts_ = written.conflicts;
+            theirs_ = written.card.record;
+            std::string fields;
+            for (std::size_t i = 0; i < kFieldCount; ++i) {
+                if (!conflicts_[i]) continue;
+                fields += (fields.empty() ? "" : ", ") + std::string(kColumnNames[i]) + " (now \"" +
+                          theirs_.values[i] + "\")";
+            }
+            throw StoreError(operation, StoreError::Kind::Conflict, file_,
+                             "since this card was shown, another program has saved other text "
+                             "in the field(s) you changed: " +
+                                 fields);
+        }
+        case Outcome::Dropped:
+            throw StoreError(operation, StoreError::Kind::Refused, file_,
+                             "the book's table dropped the card without saving it, by a rule of "
+                             "its own (a trigger, or a column that takes no repeated value)");
+        case Outcome::RemovedAnother:
+            throw StoreError(operation, StoreError::Kind::Refused, file_,
+                             "saving it would have removed another card, by a rule of the "
+                             "book's table (a column that takes no repeated value and replaces "
+                             "the card that has it, or a trigger)");
+        case Outcome::UidTaken:
+        case Outcome::Refused:
+            throw StoreError(operation, StoreError::Kind::Refused, file_,
+                             "a rule of the book's table refused it (" + written.reason + ")");
+        case Outcome::Done:
+            break;
+    }
+    throw StoreError(operation, StoreError::Kind::Failed, file_, "it was not written");
+}
+
+void Recordset::ResolveConflict(Keep keep) {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (!conflicts_[i]) continue;
+        if (keep == Keep::Other) {
+            fields_.values[i] = theirs_.values[i];
+        } else {
+            auto& other = fields_[Field::Other];
+            if (!other.empty()) other += "\r\n";
+            other +=
+                std::string(kColumnNames[i]) + " saved by another program: " + theirs_.values[i];
+            changed_.set(index(Field::Other));
+        }
+        // Neither value is news to the next save any more.
+        shown_.values[i] = theirs_.values[i];
+    }
+    conflicts_.reset();
+    notify();
 }
 
 void Recordset::leaveCard() {
@@ -197,8 +256,9 @@ void Recordset::landOn(const std::optional<StoredRow>& row, Position otherwise) 
     if (row) {
         position_ = Position::OnRow;
         rowid_ = row->rowid;
+        uid_ = row->uid;
         fields_ = row->record;
-        if (table_->writesCheckTheShownCard()) shown_ = row->record;
+        shown_ = row->record;
     } else {
         position_ = otherwise;
         clearFields();

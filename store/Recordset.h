@@ -84,9 +84,21 @@ public:
     // shown, a pending new card, so that the next save inserts it.
     void KeepAsNewCard();
 
+    // After a save was refused because another program saved other text in
+    // a field the user changed (StoreError::Kind::Conflict): the fields
+    // concerned and the other program's text in them.
+    ChangedFields conflicts() const { return conflicts_; }
+    const AddressRecord& otherProgramsCard() const { return theirs_; }
+    enum class Keep { Typed, Other };
+    // Settles the conflict for the next save. Typed: the typed text is saved,
+    // and each of the other program's values goes to a line of Other that
+    // says where it came from. Other: the field takes the other program's
+    // text instead of the typed one.
+    void ResolveConflict(Keep keep);
+
 private:
     void save();
-    [[noreturn]] void throwDropped() const;
+    [[noreturn]] void throwNotWritten(StoreError::Operation operation, const Written& written);
     void leaveCard();
     void landOn(const std::optional<StoredRow>& row, Position otherwise);
     void clearFields();
@@ -103,10 +115,14 @@ private:
     Position position_ = Position::Empty;
     std::int64_t rowid_ = 0;
     AddressRecord fields_;
-    // The current card as read from the table, which a write checks the row
-    // still holds; kept only when the table's rowids do not last.
+    // The current card's UID and values as read from the table, by which a
+    // save finds it again and tells the user's changes from another
+    // program's.
+    std::string uid_;
     AddressRecord shown_;
     ChangedFields changed_;
+    ChangedFields conflicts_;
+    AddressRecord theirs_;
     // Where an untouched new card returns to when it is dropped.
     Position positionBeforeAddNew_ = Position::Empty;
     std::int64_t rowidBeforeAddNew_ = 0;

@@ -34,7 +34,7 @@ std::string createAddressTable() {
     std::string sql = "CREATE TABLE " + quoted(kTableName) + " (" + quoted("ID") +
                       " INTEGER PRIMARY KEY AUTOINCREMENT";
     for (const auto name : kColumnNames) sql += ", " + quoted(name) + " TEXT";
-    return sql + ")";
+    return sql + ", " + quoted(kUidColumn) + " TEXT)";
 }
 
 std::string insertCard(std::string_view table) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/AddressRecord.h"
+#include "store/BookObjects.h"
 #include "store/CardIdentity.h"
 #include "store/Schema.h"
 #include "store/TextFold.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr std::string_view kFolded = "Address_folded";
 constexpr std::string_view kSearch = "Address_search";
 constexpr std::string_view kStale = "Address_stale";
-constexpr std::array<std::string_view, 3> kTriggers = {
-    "Address_stale_insert", "Address_stale_update", "Address_stale_delete"};
 
 // Enough pieces of a long text to make the index's answer small; the found
 // cards are checked against the whole text anyway.
@@ -24,17 +23,12 @@ void run(const sqlite::Connection& connection, const std::string& sql) {
     sqlite::Statement(connection, sql).execute();
 }
 
-std::string allColumns(std::string_view prefix) {
-    std::string list = std::string(prefix) + "rowid";
-    for (const auto name : kColumnNames) list += ", " + std::string(prefix) + quoted(name);
-    return list;
-}
-
 StoredRow readRow(const sqlite::Statement& statement) {
     StoredRow row;
     row.rowid = statement.integer(0);
+    row.uid = statement.text(1);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        row.record.values[i] = statement.text(static_cast<int>(i) + 1);
+        row.record.values[i] = statement.text(static_cast<int>(i) + 2);
     }
     return row;
 }
@@ -77,61 +71,33 @@ std::string trigramQuery(std::string_view needle) {
 
 }  // namespace
 
-bool hasSearchIndex(const sqlite::Connection& connection) {
-    sqlite::Statement count(connection,
-                            "SELECT count(*) FROM sqlite_schema WHERE (type = 'table' AND name IN "
-                            "(?1, ?2, ?3)) OR (type = 'trigger' AND name IN (?4, ?5, ?6))");
-    count.bind(1, kFolded);
-    count.bind(2, kSearch);
-    count.bind(3, kStale);
-    for (std::size_t i = 0; i < kTriggers.size(); ++i) {
-        count.bind(static_cast<int>(i) + 4, kTriggers[i]);
-    }
-    count.step();
-    const bool complete = count.integer(0) == 6;
-    count.reset();
-    return complete;
+bool hasSearchIndex(const sqlite::Connection& connection, const TableLayout& layout) {
+    return allPresent(connection, searchObjects(layout));
 }
 
-void addSearchIndex(const sqlite::Connection& connection) {
-    const std::string table = quoted(kTableName);
-    const std::string uid = quoted(kUidColumn);
-    const std::string folded = quoted(kFolded);
-    const std::string search = quoted(kSearch);
-    const std::string stale = quoted(kStale);
-    for (const auto trigger : kTriggers)
-        run(connection, "DROP TRIGGER IF EXISTS " + quoted(trigger));
-    run(connection, "DROP TABLE IF EXISTS " + search);
-    run(connection, "DROP TABLE IF EXISTS " + folded);
-    run(connection, "DROP TABLE IF EXISTS " + stale);
-    run(connection,
-        "CREATE TABLE " + folded +
-            " (entry INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, name TEXT, email TEXT)");
-    run(connection, "CREATE VIRTUAL TABLE " + search + " USING fts5(name, email, content=" +
-                        folded + ", content_rowid=entry, tokenize=trigram, detail=none)");
-    run(connection, "CREATE TABLE " + stale + " (uid TEXT PRIMARY KEY) WITHOUT ROWID");
-    // Each notes a UID once, without a conflict, so that it works the same
-    // under whatever conflict clause the statement that fires it has.
-    auto note = [&](const std::string& value) {
-        return "INSERT INTO " + stale + " (uid) SELECT " + value + " WHERE " + value +
-               " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + stale + " WHERE uid = " + value +
-               "); ";
-    };
-    run(connection, "CREATE TRIGGER " + quoted(kTriggers[0]) + " AFTER INSERT ON " + table +
-                        " BEGIN " + note("NEW." + uid) + "END");
-    run(connection, "CREATE TRIGGER " + quoted(kTriggers[1]) + " AFTER UPDATE OF " +
-                        quoted(kColumnNames[index(Field::Name)]) + ", " +
-                        quoted(kColumnNames[index(Field::Email)]) + ", " + uid + " ON " + table +
-                        " BEGIN " + note("NEW." + uid) + note("OLD." + uid) + "END");
-    run(connection, "CREATE TRIGGER " + quoted(kTriggers[2]) + " AFTER DELETE ON " + table +
-                        " BEGIN " + note("OLD." + uid) + "END");
+void addSearchIndex(const sqlite::Connection& connection, const TableLayout& layout) {
+    const auto objects = searchObjects(layout);
+    if (const auto* foreign = firstForeign(connection, objects)) {
+        throw LayoutRefused("the book holds a " + foreign->type + " " + quoted(foreign->name) +
+                            " of another program, a name the search index needs");
+    }
+    // What is left of an index of ours goes, triggers first; the rest is made anew.
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+        if (presence(connection, *object) == Presence::Ours) {
+            run(connection, "DROP " +
+                                std::string(object->type == "trigger" ? "TRIGGER " : "TABLE ") +
+                                quoted(object->name));
+        }
+    }
+    for (const auto& object : objects) run(connection, object.sql);
 
+    const std::string uid = quoted(layout.uidColumn);
     sqlite::Statement cards(connection, "SELECT " + uid + ", " +
-                                            quoted(kColumnNames[index(Field::Name)]) + ", " +
-                                            quoted(kColumnNames[index(Field::Email)]) + " FROM " +
-                                            table + " WHERE " + uid + " IS NOT NULL");
-    sqlite::Statement insert(connection,
-                             "INSERT INTO " + folded + " (uid, name, email) VALUES (?1, ?2, ?3)");
+                                            columnName(layout, index(Field::Name)) + ", " +
+                                            columnName(layout, index(Field::Email)) + " FROM " +
+                                            tableName(layout) + " WHERE " + uid + " IS NOT NULL");
+    sqlite::Statement insert(
+        connection, "INSERT INTO " + quoted(kFolded) + " (uid, name, email) VALUES (?1, ?2, ?3)");
     std::string name;
     std::string email;
     while (cards.step()) {
@@ -145,7 +111,8 @@ void addSearchIndex(const sqlite::Connection& connection) {
         insert.execute();
     }
     cards.reset();
-    run(connection, "INSERT INTO " + search + " (" + search + ") VALUES ('rebuild')");
+    run(connection,
+        "INSERT INTO " + quoted(kSearch) + " (" + quoted(kSearch) + ") VALUES ('rebuild')");
 }
 
 bool searchIndexCurrent(const sqlite::Connection& connection) {
@@ -155,9 +122,9 @@ bool searchIndexCurrent(const sqlite::Connection& connection) {
     return !waiting;
 }
 
-void catchUpSearchIndex(const sqlite::Connection& connection) {
-    const std::string table = quoted(kTableName);
-    const std::string uid = quoted(kUidColumn);
+void catchUpSearchIndex(const sqlite::Connection& connection, const TableLayout& layout) {
+    const std::string table = tableName(layout);
+    const std::string uid = quoted(layout.uidColumn);
     const std::string folded = quoted(kFolded);
     const std::string search = quoted(kSearch);
     // Cards whose UID another program cleared get a new one, and so a note.
@@ -171,8 +138,8 @@ void catchUpSearchIndex(const sqlite::Connection& connection) {
                               "INSERT INTO " + search + " (" + search +
                                   ", rowid, name, email) VALUES ('delete', ?1, ?2, ?3)");
     sqlite::Statement forget(connection, "DELETE FROM " + folded + " WHERE entry = ?1");
-    sqlite::Statement card(connection, "SELECT " + quoted(kColumnNames[index(Field::Name)]) + ", " +
-                                           quoted(kColumnNames[index(Field::Email)]) + " FROM " +
+    sqlite::Statement card(connection, "SELECT " + columnName(layout, index(Field::Name)) + ", " +
+                                           columnName(layout, index(Field::Email)) + " FROM " +
                                            table + " WHERE " + uid + " = ?1");
     sqlite::Statement remember(connection,
                                "INSERT INTO " + folded + " (uid, name, email) VALUES (?1, ?2, ?3)");
@@ -214,25 +181,34 @@ void catchUpSearchIndex(const sqlite::Connection& connection) {
     run(connection, "DELETE FROM " + quoted(kStale));
 }
 
-void findByNameOrEmail(const sqlite::Connection& connection, std::string_view text, bool useIndex,
+void findByNameOrEmail(const sqlite::Connection& connection, const TableLayout& layout,
+                       std::string_view text, bool useIndex,
                        const std::function<void(const StoredRow&)>& found) {
     const std::string needle = fold(text);
     const std::string query = useIndex ? trigramQuery(needle) : std::string();
-    const std::string table = quoted(kTableName);
-    std::string sql = "SELECT " + allColumns("a.") + " FROM " + table + " AS a";
+    const std::string uid = layout.uidColumn.empty() ? "NULL" : "a." + quoted(layout.uidColumn);
+    const std::string select = "SELECT a." + layout.rowid + ", " + uid + ", " +
+                               cardColumns(layout, "a.") + " FROM " + tableName(layout) + " AS a";
+    std::string sql = select;
     if (!query.empty()) {
-        sql += " WHERE a." + quoted(kUidColumn) + " IN (SELECT f.uid FROM " + quoted(kSearch) +
-               " AS s JOIN " + quoted(kFolded) + " AS f ON f.entry = s.rowid WHERE " +
-               quoted(kSearch) + " MATCH ?1)";
+        // The index answers for the cards it is current for; the cards
+        // changed since it was last brought up to date, and any without a
+        // UID, are looked at as they are now.
+        sql += " WHERE " + uid + " IN (SELECT f.uid FROM " + quoted(kSearch) + " AS s JOIN " +
+               quoted(kFolded) + " AS f ON f.entry = s.rowid WHERE " + quoted(kSearch) +
+               " MATCH ?1 AND f.uid NOT IN (SELECT uid FROM " + quoted(kStale) +
+               ") UNION SELECT uid FROM " + quoted(kStale) + ") UNION ALL " + select + " WHERE " +
+               uid + " IS NULL ORDER BY 1";
+    } else {
+        sql += " ORDER BY a." + layout.rowid;
     }
-    sql += " ORDER BY a.rowid";
     sqlite::Statement cards(connection, sql);
     if (!query.empty()) cards.bind(1, query);
     std::string buffer;
     try {
         while (cards.step()) {
-            if (!containsFolded(cards.view(1 + index(Field::Name)), needle, buffer) &&
-                !containsFolded(cards.view(1 + index(Field::Email)), needle, buffer)) {
+            if (!containsFolded(cards.view(2 + index(Field::Name)), needle, buffer) &&
+                !containsFolded(cards.view(2 + index(Field::Email)), needle, buffer)) {
                 continue;
             }
             found(readRow(cards));

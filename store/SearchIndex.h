@@ -6,6 +6,7 @@
 
 #include "store/AddressTable.h"
 #include "store/Sqlite.h"
+#include "store/TableLayout.h"
 
 namespace store {
 
@@ -26,24 +27,27 @@ namespace store {
 // written, or for a text shorter than three characters, the search reads
 // every card instead: correct, only slower.
 
-// True when the book has the index, its tables and its triggers.
-bool hasSearchIndex(const sqlite::Connection& connection);
+// True when the book has the index, its tables and its triggers, all ours.
+bool hasSearchIndex(const sqlite::Connection& connection, const TableLayout& layout);
 
 // Makes the index of every card. Runs inside the caller's write transaction;
-// requires hasCardIdentity().
-void addSearchIndex(const sqlite::Connection& connection);
+// requires hasCardIdentity(). Throws LayoutRefused when another program's
+// object holds one of the index's names.
+void addSearchIndex(const sqlite::Connection& connection, const TableLayout& layout);
 
 // True when no card waits to be indexed.
 bool searchIndexCurrent(const sqlite::Connection& connection);
 
 // Indexes the cards noted in "Address_stale" and gives a UID to any card
 // without one. Runs inside the caller's write transaction.
-void catchUpSearchIndex(const sqlite::Connection& connection);
+void catchUpSearchIndex(const sqlite::Connection& connection, const TableLayout& layout);
 
 // Calls `found` for every card whose Name or Email holds `text`, in book
-// (rowid) order. Uses the index when `useIndex` (which requires the index to
-// be current), otherwise reads every card.
-void findByNameOrEmail(const sqlite::Connection& connection, std::string_view text, bool useIndex,
+// (rowid) order. Only reads. Uses the index when `useIndex` (which requires
+// hasSearchIndex()): the index for the cards it is current for, and the
+// cards noted as changed since, as they are; otherwise reads every card.
+void findByNameOrEmail(const sqlite::Connection& connection, const TableLayout& layout,
+                       std::string_view text, bool useIndex,
                        const std::function<void(const StoredRow&)>& found);
 
 }  // namespace store

@@ -31,7 +31,9 @@ std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_ro
 
 int Connection::changes() const { return sqlite3_changes(db_); }
 
-void Connection::execute(const std::string& sql) {
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::execute(const std::string& sql) const {
     const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) fail(code);
 }

@@ -35,8 +35,10 @@ public:
     bool readOnly() const;
     std::int64_t lastInsertRowid() const;
     int changes() const;
+    // True inside a transaction begun with BEGIN (or a SAVEPOINT).
+    bool inTransaction() const;
     // Runs one or more statements of our own text that return no rows.
-    void execute(const std::string& sql);
+    void execute(const std::string& sql) const;
     // Closes the file now, reporting what the destructor would have to
     // ignore; the connection is then unusable.
     void close();

@@ -56,6 +56,12 @@ std::string advice(StoreError::Kind kind) {
         case Kind::CardDeleted:
             return "Another program deleted this card. You can keep its text as a new card, or "
                    "let it go.";
+        case Kind::LayoutTaken:
+            return "Nothing was changed. Mend the table with the program that made it, or use "
+                   "a new book: corvello-db import can make one from an export of this one.";
+        case Kind::Conflict:
+            return "Keep your text, and the other program's goes to a line of \"Other\" that "
+                   "says where it came from; or take the other program's text instead of yours.";
         case Kind::Refused:
             return "The address book's own rules did not take the card. Change the card, for "
                    "example so that it does not repeat another card, or ask whoever set up the "

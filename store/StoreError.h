@@ -24,7 +24,11 @@ public:
         DiskFull,
         IoError,
         CardDeleted,
+        // Another program saved other text in a field the user changed.
+        Conflict,
         Refused,
+        // The book's layout cannot take what a command needs to add to it.
+        LayoutTaken,
         NotOpen,
         Failed,
     };

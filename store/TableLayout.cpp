@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/AddressRecord.h"
+#include "store/BookObjects.h"
 #include "store/Schema.h"
 
 namespace store {
@@ -71,6 +72,41 @@ bool hasLastingRowids(const sqlite::Connection& connection, const std::string& t
     return autoIncrement != 0;
 }
 
+// A unique index, not partial, on the column alone.
+bool hasUniqueIndex(const sqlite::Connection& connection, const std::string& table,
+                    const std::string& column) {
+    sqlite::Statement find(
+        connection,
+        "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" "
+        "AND NOT l.partial AND (SELECT count(*) FROM pragma_index_info(l.name)) "
+        "= 1 AND (SELECT name FROM pragma_index_info(l.name)) = ?2 COLLATE NOCASE");
+    find.bind(1, table);
+    find.bind(2, column);
+    const bool found = find.step();
+    find.reset();
+    return found;
+}
+
+// A REPLACE conflict clause in the table's definition, or a trigger on it
+// that is not one of ours, may delete a card while another is written.
+bool mayRemoveOtherCards(const sqlite::Connection& connection, const TableLayout& layout) {
+    sqlite::Statement schema(connection,
+                             "SELECT type, name, sql FROM sqlite_schema "
+                             "WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('table', 'trigger')");
+    schema.bind(1, layout.table);
+    bool may = false;
+    while (!may && schema.step()) {
+        const std::string sql = schema.text(2);
+        if (schema.view(0) == "table") {
+            may = contains(upper(sql), "REPLACE");
+        } else {
+            may = !isOurs(layout, schema.text(1), sql);
+        }
+    }
+    schema.reset();
+    return may;
+}
+
 }  // namespace
 
 TableCheck inspectAddressTable(const sqlite::Connection& connection) {
@@ -101,9 +137,18 @@ TableCheck inspectAddressTable(const sqlite::Connection& connection) {
     for (const auto& column : columns) {
         const auto name = upper(column.name);
         taken.insert(name);
+        if (name == upper(std::string(kUidColumn))) {
+            layout.uidColumn = column.name;
+            if (convertsNumbers(column.declared, strict) ||
+                upper(column.declared).find("BLOB") != std::string::npos) {
+                layout.uidUnfit = "its column " + quoted(column.name) + " is declared " +
+                                  column.declared + ", not as text";
+            }
+        }
         for (std::size_t i = 0; i < kFieldCount; ++i) {
             if (name != upper(std::string(kColumnNames[i]))) continue;
             present.set(i);
+            layout.columns[i] = column.name;
             if (layout.readOnlyReason.empty() && convertsNumbers(column.declared, strict)) {
                 layout.readOnlyReason = "its column " + quoted(column.name) + " is declared " +
                                         column.declared +
@@ -144,7 +189,27 @@ TableCheck inspectAddressTable(const sqlite::Connection& connection) {
         return {Problem::NoRowid, "the table \"Address\" has no row numbers (WITHOUT ROWID)", {}};
     }
     layout.lastingRowids = hasLastingRowids(connection, layout.table, columns);
+    if (!layout.uidColumn.empty() && layout.uidUnfit.empty()) {
+        layout.uidUnique = hasUniqueIndex(connection, layout.table, layout.uidColumn);
+    }
+    layout.mayRemoveOtherCards = mayRemoveOtherCards(connection, layout);
     return check;
+}
+
+std::string tableName(const TableLayout& layout) { return quoted(layout.table); }
+
+std::string columnName(const TableLayout& layout, std::size_t field) {
+    return quoted(layout.columns[field]);
+}
+
+std::string cardColumns(const TableLayout& layout, std::string_view prefix) {
+    std::string list;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (i > 0) list += ", ";
+        list += prefix;
+        list += quoted(layout.columns[i]);
+    }
+    return list;
 }
 
 }  // namespace store

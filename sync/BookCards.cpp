@@ -1,116 +1,51 @@
 #include "sync/BookCards.h"
 
-#include "store/CardIdentity.h"
-#include "store/Schema.h"
+#include "store/TableLayout.h"
 
 namespace cardsync {
 namespace {
 
-using store::kColumnNames;
-using store::kFieldCount;
-using store::quoted;
-
-std::string columnList() {
-    std::string list;
-    for (const auto name : kColumnNames) list += ", " + quoted(name);
-    return list;
-}
-
-std::string selectAll() {
-    return "SELECT " + quoted(store::kUidColumn) + columnList() + " FROM " +
-           quoted(store::kTableName);
-}
-
-std::string insertSql() {
-    std::string sql = "INSERT INTO " + quoted(store::kTableName) + " (" +
-                      quoted(store::kUidColumn) + columnList() + ") VALUES (?1";
-    for (std::size_t i = 0; i < kFieldCount; ++i) sql += ", ?" + std::to_string(i + 2);
-    return sql + ")";
-}
-
-void readRecord(const sqlite::Statement& statement, store::AddressRecord& record) {
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        record.values[i] = statement.view(static_cast<int>(i) + 1);
-    }
-}
-
-template <typename Body>
-void running(sqlite::Statement& statement, Body body) {
-    try {
-        body();
-    } catch (...) {
-        statement.reset();
-        throw;
-    }
-    statement.reset();
+store::Written gone() {
+    store::Written written;
+    written.outcome = store::Written::Outcome::Gone;
+    return written;
 }
 
 }  // namespace
 
 BookCards::BookCards(const sqlite::Connection& connection)
-    : connection_(connection),
-      scan_(connection, selectAll() + " WHERE " + quoted(store::kUidColumn) + " IS NOT NULL"),
-      read_(connection, selectAll() + " WHERE " + quoted(store::kUidColumn) + " = ?1"),
-      insert_(connection, insertSql()),
-      remove_(connection, "DELETE FROM " + quoted(store::kTableName) + " WHERE " +
-                              quoted(store::kUidColumn) + " = ?1") {}
+    : table_(connection, store::inspectAddressTable(connection).layout) {}
 
 void BookCards::scan(const std::function<void(std::string_view uid, const FieldHashes&)>& card) {
     FieldHashes hashes{};
-    running(scan_, [&] {
-        while (scan_.step()) {
-            for (std::size_t i = 0; i < kFieldCount; ++i) {
-                hashes[i] = hashText(scan_.view(static_cast<int>(i) + 1));
-            }
-            card(scan_.view(0), hashes);
-        }
+    table_.scan([&](const store::CardView& row) {
+        if (row.uid.empty()) return;
+        for (std::size_t i = 0; i < store::kFieldCount; ++i) hashes[i] = hashText(row.values[i]);
+        card(row.uid, hashes);
     });
 }
 
 std::optional<store::AddressRecord> BookCards::read(const std::string& uid) {
-    std::optional<store::AddressRecord> record;
-    read_.bind(1, uid);
-    running(read_, [&] {
-        if (read_.step()) {
-            record.emplace();
-            readRecord(read_, *record);
-        }
-    });
-    return record;
+    auto row = table_.withUid(uid);
+    if (!row) return std::nullopt;
+    return std::move(row->record);
 }
 
-void BookCards::insert(const std::string& uid, const store::AddressRecord& record) {
-    insert_.bind(1, uid);
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        insert_.bind(static_cast<int>(i) + 2, record.values[i]);
-    }
-    insert_.execute();
+store::Written BookCards::insert(const std::string& uid, const store::AddressRecord& record) {
+    return table_.insert(record, uid);
 }
 
-void BookCards::update(const std::string& uid, const store::AddressRecord& record,
-                       store::ChangedFields changed) {
-    if (changed.none()) return;
-    // Few cards change in a sync: one statement per call is cheap enough, and
-    // it names the changed columns alone.
-    std::string sql = "UPDATE " + quoted(store::kTableName) + " SET ";
-    std::string separator;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (!changed[i]) continue;
-        sql += separator + quoted(kColumnNames[i]) + " = ?" + std::to_string(i + 2);
-        separator = ", ";
-    }
-    sql += " WHERE " + quoted(store::kUidColumn) + " = ?1";
-    sqlite::Statement statement(connection_, sql);
-    statement.bind(1, uid);
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (changed[i]) statement.bind(static_cast<int>(i) + 2, record.values[i]);
-    }
-    statement.execute();
+store::Written BookCards::update(const std::string& uid, const store::AddressRecord& record,
+                                 store::ChangedFields changed) {
+    const auto row = table_.withUid(uid);
+    if (!row) return gone();
+    return table_.update(row->rowid, record, changed);
 }
 
-void BookCards::remove(const std::string& uid) {
-    remove_.bind(1, uid);
-    remove_.execute();
+store::Written BookCards::remove(const std::string& uid) {
+    const auto row = table_.withUid(uid);
+    if (!row) return gone();
+    return table_.remove(row->rowid);
 }
 
 }  // namespace cardsync

@@ -12,9 +12,10 @@
 
 namespace cardsync {
 
-// The cards of a book by their UID, as a sync reads and writes them: every
-// card streamed once, single cards read again by UID, and writes of the
-// columns that change alone. Requires the book's card identity
+// The cards of a book by their UID, as a sync reads and writes them, through
+// the book's one card path: every card streamed once, single cards read
+// again by UID, and writes of the columns that change alone, each telling
+// whether it was written. Requires the book's card identity
 // (store::hasCardIdentity). Throws sqlite::Failure.
 class BookCards {
 public:
@@ -26,18 +27,14 @@ public:
     void scan(const std::function<void(std::string_view uid, const FieldHashes&)>& card);
     std::optional<store::AddressRecord> read(const std::string& uid);
 
-    // Write inside the caller's transaction.
-    void insert(const std::string& uid, const store::AddressRecord& record);
-    void update(const std::string& uid, const store::AddressRecord& record,
-                store::ChangedFields changed);
-    void remove(const std::string& uid);
+    // Write inside the caller's transaction; only Done wrote anything.
+    store::Written insert(const std::string& uid, const store::AddressRecord& record);
+    store::Written update(const std::string& uid, const store::AddressRecord& record,
+                          store::ChangedFields changed);
+    store::Written remove(const std::string& uid);
 
 private:
-    const sqlite::Connection& connection_;
-    sqlite::Statement scan_;
-    sqlite::Statement read_;
-    sqlite::Statement insert_;
-    sqlite::Statement remove_;
+    store::AddressTable table_;
 };
 
 }  // namespace cardsync

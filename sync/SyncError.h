@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/Message.h"
+
 namespace cardsync {
 
 // Why a sync could not run at all. what() is a complete message for the
@@ -17,11 +19,6 @@ public:
     static SyncError fromErrno(const std::string& doing, int error);
 };
 
-// A file or folder name as messages show it: between double quotes.
-std::string inQuotes(std::string_view name);
-
-// The advice for a failed system call: free space, ask for permission, or
-// check the disk.
-std::string adviceFor(int error);
+using files::inQuotes;
 
 }  // namespace cardsync

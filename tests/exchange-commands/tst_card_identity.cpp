@@ -22,7 +22,8 @@ void addIdentity(const fs::path& book) {
                                   std::chrono::seconds(1), "");
     sqlite::Transaction::Statements statements(connection);
     sqlite::Transaction transaction(statements);
-    store::addCardIdentity(connection);
+    auto layout = store::inspectAddressTable(connection).layout;
+    store::addCardIdentity(connection, layout);
     transaction.commit();
 }
 
@@ -114,18 +115,21 @@ TEST_P(CardIdentityTest, ReusedRowidGetsANewUid) {
     EXPECT_NE(uid, deletedUid);
 }
 
-TEST_P(CardIdentityTest, ACopyMadeWhileTheIndexWasMissingGetsANewUid) {
+TEST_P(CardIdentityTest, ACopyMadeWhileTheIndexWasMissingIsRefusedNotRewritten) {
     SqlFile other(book_);
     const auto before = uidsByName(other);
     other.exec("DROP INDEX Address_UID");
     other.exec(
         "INSERT INTO Address (Name, UID) SELECT 'Copy', UID FROM Address WHERE Name = "
         "'Card 2'");
-    addIdentity(book_);
+    // No value a card has is ever rewritten: the writing command refuses,
+    // saying why, and changes nothing.
+    EXPECT_THROW(addIdentity(book_), store::LayoutRefused);
 
     const auto after = uidsByName(other);
     EXPECT_EQ(after.at("Card 2"), before.at("Card 2"));
-    EXPECT_NE(after.at("Copy"), before.at("Card 2"));
+    EXPECT_EQ(after.at("Copy"), before.at("Card 2"));
+    EXPECT_FALSE(other.value("SELECT 1 FROM sqlite_schema WHERE name = 'Address_UID'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, CardIdentityTest,

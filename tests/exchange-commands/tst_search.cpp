@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "book/MakeAddressBook.h"
 #include "store/CardIdentity.h"
 #include "store/CardSearch.h"
 #include "store/ExistingBook.h"
@@ -14,7 +15,6 @@
 #include "tests/store/Unprivileged.h"
 #include "tests/support/Books.h"
 #include "tests/support/TempFolder.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FoldTest,
                                          FoldCase{"\xff\xfe broken \xc3", "\xff\xfe broken \xc3"},
                                          FoldCase{"שלום 😀 ×÷", "שלום 😀 ×÷"}));
 
-// A book of cards 0 to 19 with UIDs and the search index, as a query leaves it.
+// A book of cards 0 to 19 with UIDs and the search index, as an import
+// leaves it.
 class SearchIndexTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -50,22 +51,25 @@ protected:
         prepare();
     }
 
-    // What a query does first: open the book and bring the index up to date.
+    // What a writing command does: give the book UIDs and bring the index up
+    // to date, in its transaction.
     void prepare() {
-        store::ExistingBook(book_, store::ExistingBook::Use::Query,
-                            store::StoreError::Operation::Read);
+        store::ExistingBook book(book_, store::ExistingBook::Use::Write,
+                                 store::StoreError::Operation::Add);
+        sqlite::Transaction transaction(book.transactions());
+        book.addCardIdentity();
+        book.bringSearchIndexUpToDate();
+        transaction.commit();
     }
 
     std::vector<std::string> found(const std::string& text, bool useIndex) {
         sqlite::Connection connection(book_.string(), sqlite::Connection::Mode::ReadOnly,
                                       std::chrono::seconds(1), "");
-        if (useIndex) {
-            EXPECT_TRUE(store::searchIndexCurrent(connection));
-        }
+        const auto layout = store::inspectAddressTable(connection).layout;
         std::vector<std::string> names;
-        store::findByNameOrEmail(connection, text, useIndex, [&](const store::StoredRow& row) {
-            names.push_back(row.record[store::Field::Name]);
-        });
+        store::findByNameOrEmail(
+            connection, layout, text, useIndex,
+            [&](const store::StoredRow& row) { names.push_back(row.record[store::Field::Name]); });
         return names;
     }
 
@@ -83,30 +87,34 @@ TEST_F(SearchIndexTest, FindsWhatAScanFindsAfterOtherProgramsEdits) {
     other.insert(testsupport::named("Åsa Zoellner"));
     other.exec("VACUUM");
     other.exec("UPDATE Address SET UID = NULL WHERE Name = 'Card 6'");
-    prepare();
 
-    for (const std::string text :
-         {"zoe", "ZOË", "alund", "north.exam", "card1", "Card 12", "example.com", "e@n", "zz"}) {
-        const auto scanned = found(text, false);
-        EXPECT_EQ(found(text, true), scanned) << text;
+    // The same answers with the changes waiting, as a query sees them, and
+    // once a writing command has indexed them.
+    for (const bool indexed : {false, true}) {
+        if (indexed) prepare();
+        for (const std::string text : {"zoe", "ZOË", "alund", "north.exam", "card1", "Card 12",
+                                       "example.com", "e@n", "zz"}) {
+            const auto scanned = found(text, false);
+            EXPECT_EQ(found(text, true), scanned) << text << (indexed ? " indexed" : " waiting");
+        }
+        EXPECT_EQ(found("zoe", true),
+                  (std::vector<std::string>{"Zoë Ålund", "Card 4", "Åsa Zoellner"}));
+        EXPECT_EQ(found("card1", true).size(), 9u);  // card10 to card19, less card12
     }
-    EXPECT_EQ(found("zoe", true),
-              (std::vector<std::string>{"Zoë Ålund", "Card 4", "Åsa Zoellner"}));
-    EXPECT_EQ(found("card1", true).size(), 9u);  // card10 to card19, less card12
 }
 
-TEST_F(SearchIndexTest, ABookThatCannotBeWrittenIsSearchedByScanningWhileChangesWait) {
+TEST_F(SearchIndexTest, ABookThatCannotBeWrittenIsSearchedWithItsIndexWhileChangesWait) {
     SqlFile(book_).exec("UPDATE Address SET Name = 'Renamed' WHERE Name = 'Card 2'");
     // Readable for all, writable for nobody but its owner.
     fs::permissions(folder_.path(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(book_, fs::perms::owner_read | fs::perms::others_read);
     const auto report = storetest::runUnprivileged([&]() -> std::string {
-        const store::ExistingBook book(book_, store::ExistingBook::Use::Query,
+        const store::ExistingBook book(book_, store::ExistingBook::Use::Read,
                                        store::StoreError::Operation::Read);
         if (book.writable()) return "the book is writable";
-        if (book.searchIndexReady()) return "an index that misses a change is used";
-        if (found("renamed", false) != std::vector<std::string>{"Renamed"}) return "not found";
+        if (!book.hasSearchIndex()) return "the index is not used";
+        if (found("renamed", true) != std::vector<std::string>{"Renamed"}) return "not found";
         return "";
     });
     fs::permissions(folder_.path(), fs::perms::owner_all);
@@ -167,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CardSearchTest, StopsFromAnotherThread) {
     const fs::path big = folder_.path() / "big.mdb";
-    tools::makeAddressBook(big, 100'000);
+    book::makeAddressBook(big, 100'000);
     store::CardSearch search(big.string());
     std::atomic<bool> done = false;
     // The stop may come before find() begins or while it runs; both end Stopped.

@@ -7,14 +7,14 @@
 
 #include <cstdlib>
 
+#include "book/BookError.h"
+#include "book/ImportAddressBook.h"
+#include "book/MakeAddressBook.h"
+#include "cli/ImportCommand.h"
 #include "legacy/LegacyBook.h"
 #include "store/DataSource.h"
 #include "tests/legacy/JetFiles.h"
 #include "tests/support/TempFolder.h"
-#include "tools/BookError.h"
-#include "tools/CommandLine.h"
-#include "tools/ImportAddressBook.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -75,14 +75,14 @@ protected:
 TEST_P(ImportTest, EveryCardAsReadWithTheSchemaOfCreate) {
     const fs::path legacy = fixture(GetParam());
     const fs::path book = folder_.path() / "Address.mdb";
-    const auto imported = tools::importAddressBook(legacy, book);
+    const auto imported = book::importAddressBook(legacy, book);
 
     const auto expected = legacy::readLegacyBook(legacy, kLimit);
     EXPECT_EQ(imported.book, book);
     EXPECT_EQ(imported.cards, expected.size());
     EXPECT_EQ(cardsOf(book), expected);
 
-    const fs::path created = tools::makeAddressBook(folder_.path() / "created.mdb", 0);
+    const fs::path created = book::makeAddressBook(folder_.path() / "created.mdb", 0);
     const std::string schema = "SELECT type, name, sql FROM sqlite_schema ORDER BY name";
     EXPECT_EQ(query(book, schema), query(created, schema));
     EXPECT_EQ(names(folder_.path()), (std::vector<std::string>{"Address.mdb", "created.mdb"}));
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(AddressBooks, ImportTest,
 TEST(ImportedBook, OpensInTheStore) {
     testsupport::TempFolder folder;
     const fs::path book = folder.path() / "Address.mdb";
-    tools::importAddressBook(fixture("address_jet4_text.mdb"), book);
+    book::importAddressBook(fixture("address_jet4_text.mdb"), book);
     store::DataSource data;
     data.open(book);
     EXPECT_FALSE(data.readOnly());
@@ -112,9 +112,9 @@ TEST(ImportedBook, NeverOverAnExistingFile) {
     const fs::path book = folder.path() / "Address.mdb";
     write(book, "someone's file");
     try {
-        tools::importAddressBook(fixture("address_jet4_text.mdb"), book);
+        book::importAddressBook(fixture("address_jet4_text.mdb"), book);
         FAIL() << "imported over an existing file";
-    } catch (const tools::BookError& error) {
+    } catch (const book::BookError& error) {
         EXPECT_NE(std::string(error.what()).find("already exists"), std::string::npos);
     }
     EXPECT_EQ(contents(book), "someone's file");
@@ -126,7 +126,7 @@ TEST(ImportedBook, NothingLeftBehindWhenTheAccessBookIsDamaged) {
     const fs::path legacy = folder.path() / "old.mdb";
     writeCut(legacy, "address_jet4_memo.mdb", 36 * 4096);
     const std::string before = contents(legacy);
-    EXPECT_THROW(tools::importAddressBook(legacy, folder.path() / "Address.mdb"), LegacyError);
+    EXPECT_THROW(book::importAddressBook(legacy, folder.path() / "Address.mdb"), LegacyError);
     EXPECT_EQ(names(folder.path()), std::vector<std::string>{"old.mdb"});
     EXPECT_EQ(contents(legacy), before);
 }
@@ -137,7 +137,7 @@ TEST(ImportedBook, ANamedPipeIsRefusedWithoutReadingIt) {
     const fs::path pipe = folder.path() / "old.mdb";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     try {
-        tools::importAddressBook(pipe, folder.path() / "Address.mdb");
+        book::importAddressBook(pipe, folder.path() / "Address.mdb");
         ADD_FAILURE() << "the pipe was imported";
     } catch (const LegacyError& error) {
         EXPECT_EQ(error.kind(), LegacyError::Kind::NotAFile);
@@ -150,7 +150,7 @@ TEST(ImportedBook, ANamedPipeIsRefusedWithoutReadingIt) {
 
 struct Parsed {
     std::vector<std::string_view> arguments;
-    std::optional<tools::ImportBook> import;  // none: a usage error
+    std::optional<cli::ImportArguments> import;  // none: a usage error
 };
 
 void PrintTo(const Parsed& parsed, std::ostream* out) {
@@ -160,26 +160,22 @@ void PrintTo(const Parsed& parsed, std::ostream* out) {
 class ImportCommandLine : public testing::TestWithParam<Parsed> {};
 
 TEST_P(ImportCommandLine, Parses) {
-    const auto command = tools::parseCommandLine(GetParam().arguments);
-    const auto* import = std::get_if<tools::ImportBook>(&command);
-    ASSERT_EQ(import != nullptr, GetParam().import.has_value());
-    if (!import) {
-        EXPECT_TRUE(std::holds_alternative<tools::UsageError>(command));
+    if (!GetParam().import) {
+        EXPECT_THROW(cli::parseImport(GetParam().arguments), cli::UsageError);
         return;
     }
-    EXPECT_EQ(import->legacy, GetParam().import->legacy);
-    EXPECT_EQ(import->file, GetParam().import->file);
+    const auto import = cli::parseImport(GetParam().arguments);
+    EXPECT_EQ(import.source, GetParam().import->source);
+    EXPECT_EQ(import.book, GetParam().import->book);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ImportCommandLine,
-    testing::Values(Parsed{{"import", "old.mdb"}, tools::ImportBook{"old.mdb", "Address.mdb"}},
-                    Parsed{{"import", "old.mdb", "new.mdb"},
-                           tools::ImportBook{"old.mdb", "new.mdb"}},
-                    Parsed{{"import"}, std::nullopt},
-                    Parsed{{"import", "a.mdb", "b.mdb", "c.mdb"}, std::nullopt},
-                    Parsed{{"import", "old.mdb", "--sample", "3"}, std::nullopt},
-                    Parsed{{"import", ""}, std::nullopt}));
+    testing::Values(Parsed{{"old.mdb"}, cli::ImportArguments{"old.mdb", "Address.mdb"}},
+                    Parsed{{"old.mdb", "new.mdb"}, cli::ImportArguments{"old.mdb", "new.mdb"}},
+                    Parsed{{}, std::nullopt}, Parsed{{"a.mdb", "b.mdb", "c.mdb"}, std::nullopt},
+                    Parsed{{"old.mdb", "--sample", "3"}, std::nullopt},
+                    Parsed{{""}, std::nullopt}));
 
 // The real program, run from the folder that gets the book by default.
 TEST(ImportCommand, PrintsHowManyCardsItImported) {

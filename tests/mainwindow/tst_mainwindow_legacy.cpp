@@ -85,6 +85,7 @@ private slots:
     void replacingKeepsOnlyTheAccessFile();
     void notAFileIsNoAccessBook();
     void converterEndsWithTheProgram();
+    void nothingLeftWhenEndedWhileNaming();
 
 private:
     std::unique_ptr<BookFolder> folder_;
@@ -359,6 +360,40 @@ void TestLegacyBook::converterEndsWithTheProgram() {
     QTRY_VERIFY_WITH_TIMEOUT(ended(converters.first()), 2000);
     QCOMPARE(contents(book), bytes);
     QTRY_COMPARE(folderNames(), QStringList{"Address.mdb"});
+}
+
+// The program ended by a signal at the moment a file of the conversion gets
+// its name on a slow file system (link() slow and uninterruptible): the
+// converter ends too, and no hidden file is left behind.
+void TestLegacyBook::nothingLeftWhenEndedWhileNaming() {
+    const QString book = folder_->book();
+    write(book, contents(kTextBook));
+    const QString mark = QDir::temp().absoluteFilePath(
+        "corvello-linking-" + QString::number(QCoreApplication::applicationPid()));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_PRELOAD", SLOW_LINK);
+    environment.insert("SLOW_LINK_MARK", mark);
+    environment.insert("ASAN_OPTIONS", "verify_asan_link_order=0");
+    program.setProcessEnvironment(environment);
+    program.start(CONVERT_AND_WAIT, {book});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
+    const QList<pid_t> converters = childrenOf(program.processId());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished());
+    for (const pid_t converter : converters) QTRY_VERIFY_WITH_TIMEOUT(ended(converter), 5000);
+    // Whatever the slow link still does has ended by then.
+    QTest::qWait(2000);
+    const QStringList hidden = QDir::current().entryList(QDir::Hidden | QDir::Files);
+    QStringList left;
+    for (const QString& name : hidden) {
+        if (name.startsWith('.')) left.append(name);
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    QFile::remove(mark);
 }
 
 QTEST_MAIN(TestLegacyBook)

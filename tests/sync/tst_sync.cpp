@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
+#include "book/MakeAddressBook.h"
 #include "sync/SyncError.h"
 #include "sync/Synchronizer.h"
 #include "tests/support/TempFolder.h"
-#include "tools/MakeAddressBook.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class Pair {
 public:
     Pair() : book_(folder_.path() / "book.mdb"), vdir_(folder_.path() / "contacts") {
         fs::create_directory(vdir_);
-        tools::makeAddressBook(book_, 0);
+        book::makeAddressBook(book_, 0);
         sql("INSERT INTO Address (UID, Name, Work) VALUES ('ann', 'Ann', '1'), ('bob', 'Bob', "
             "'2')");
     }
