@@ -86,7 +86,7 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
         const char* home = std::getenv("HOME");
         return UsageError{
             "--user-book cannot tell where the user's own book is: HOME is " +
-            (home ? quoted(home) : std::string("not set")) +
+            (home ? files::inQuotes(home) : std::string("not set")) +
             " and XDG_DATA_HOME is not an absolute folder. Set HOME to your home folder, or "
             "name the book instead"};
     }
