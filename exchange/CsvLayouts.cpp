@@ -1,6 +1,7 @@
 #include "exchange/CsvLayouts.h"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_set>
@@ -214,7 +215,7 @@ CsvHeader::CsvHeader(std::vector<std::string> names) : names_(std::move(names)) 
     std::unordered_set<std::string> heads;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& column = names_[i];
-        byName_.try_emplace(text::upper(column), i);
+        byName_.try_emplace(column, i);
         const std::size_t dash = column.find(" - ");
         if (dash == std::string::npos) continue;
         const std::string_view head = std::string_view(column).substr(0, dash);
@@ -230,8 +231,22 @@ CsvHeader::CsvHeader(std::vector<std::string> names) : names_(std::move(names)) 
     }
 }
 
+std::size_t CsvHeader::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the name in capitals.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+bool CsvHeader::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return text::equalsIgnoreCase(a, b);
+}
+
 std::optional<std::size_t> CsvHeader::find(std::string_view name) const {
-    const auto found = byName_.find(text::upper(name));
+    const auto found = byName_.find(name);
     if (found == byName_.end()) return std::nullopt;
     return found->second;
 }

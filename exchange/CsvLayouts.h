@@ -38,8 +38,19 @@ public:
     const std::vector<Group>& groups() const { return groups_; }
 
 private:
+    // Names compared ignoring the case of ASCII letters, looked up without
+    // making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
     std::vector<std::string> names_;
-    std::unordered_map<std::string, std::size_t> byName_;  // by the name in capitals
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> byName_;
     std::vector<Group> groups_;
 };
 
