@@ -83,19 +83,29 @@ Request parseCommandLine(const std::vector<std::string_view>& arguments) {
         return UsageError{"--user-book opens the user's own book; " + files::inQuotes(books[0]) +
                           " is given as well"};
     }
-    if (userBookAsked) return OpenBook{userBook(), true, platformGiven};
+    if (userBookAsked) {
+        if (const auto book = userBook()) return OpenBook{*book, true, platformGiven};
+        const char* home = std::getenv("HOME");
+        return UsageError{
+            "--user-book cannot tell where the user's own book is: HOME is " +
+            (home ? files::inQuotes(home) : std::string("not set")) +
+            " and XDG_DATA_HOME is not an absolute folder. Set HOME to your home folder, or "
+            "name the book instead"};
+    }
     if (!books.empty()) return OpenBook{std::filesystem::path(books[0]), false, platformGiven};
     return OpenBook{std::filesystem::path(store::kFileName), false, platformGiven};
 }
 
-std::filesystem::path userBook() {
+std::optional<std::filesystem::path> userBook() {
     std::filesystem::path data;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
     if (dataHome && std::filesystem::path(dataHome).is_absolute()) {
         data = dataHome;
+    } else if (home && std::filesystem::path(home).is_absolute()) {
+        data = std::filesystem::path(home) / ".local" / "share";
     } else {
-        const char* home = std::getenv("HOME");
-        data = std::filesystem::path(home ? home : "/") / ".local" / "share";
+        return std::nullopt;
     }
     return data / "corvello" / store::kFileName;
 }
@@ -129,7 +139,9 @@ The window needs a graphical session (DISPLAY or WAYLAND_DISPLAY set); on a
 machine without one, run it on a virtual display: xvfb-run -a corvello [BOOK]
 
 Exit status: 0 when the window has closed, or after the help or the version;
-1 when there is no graphical session; 2 when the command line is wrong.
+1 when there is no graphical session; 2 when the command line is wrong, or
+--user-book finds no absolute HOME or XDG_DATA_HOME; 128 + N when signal N
+ended the program while a message waited for an answer.
 )";
 }
 

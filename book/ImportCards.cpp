@@ -108,6 +108,12 @@ private:
     const std::string& book_;
 };
 
+bool isEmpty(const exchange::Card& card) {
+    for (const std::string& value : card.fields.values)
+        if (!value.empty()) return false;
+    return card.extras.empty() && card.binaryValuesLeftOut == 0;
+}
+
 // Gives the cards of the source one at a time; throws FileError naming the
 // source and the line or card.
 class SourceCards {
@@ -129,11 +135,17 @@ public:
         });
     }
 
+    // An empty vCard (BEGIN:VCARD, END:VCARD and nothing of the contact
+    // between) is counted, not given.
     bool next(exchange::Card& card) {
         bool more = false;
         guarded([&] {
-            card = exchange::Card{};
-            more = vcards_ ? vcards_->next(card) : csv_->next(card);
+            while (true) {
+                card = exchange::Card{};
+                more = vcards_ ? vcards_->next(card) : csv_->next(card);
+                if (!more || !vcards_ || !isEmpty(card)) return;
+                ++emptySkipped_;
+            }
         });
         if (more && progress_) progress_(++read_, 0);
         if (!more && stream_.bad()) {
@@ -142,6 +154,8 @@ public:
         }
         return more;
     }
+
+    std::size_t emptySkipped() const { return emptySkipped_; }
 
 private:
     template <typename Read>
@@ -155,6 +169,7 @@ private:
 
     fs::path file_;
     const Progress& progress_;
+    std::size_t emptySkipped_ = 0;
     std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
@@ -241,7 +256,9 @@ exchange::SourceKind sourceKind(const fs::path& source) {
     in.read(firstBytes.data(), static_cast<std::streamsize>(firstBytes.size()));
     firstBytes.resize(static_cast<std::size_t>(in.gcount()));
     const auto kind = exchange::sniff(firstBytes);
-    if (kind == exchange::SourceKind::Unknown) {
+    // An empty or UTF-16 file is one that cannot be imported as it is.
+    if (kind == exchange::SourceKind::Unknown || kind == exchange::SourceKind::Empty ||
+        kind == exchange::SourceKind::Utf16) {
         const UnknownSource unknown = describeUnknownSource(firstBytes);
         throw FileError(kAction, source, unknown.reason, unknown.advice);
     }
@@ -254,8 +271,11 @@ ImportedCards importCards(const fs::path& source, const fs::path& book, const Pr
     CardsAhead ahead([&cards](exchange::Card& card) { return cards.next(card); });
     const NextCard next = [&ahead](exchange::Card& card) { return ahead.next(card); };
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, next);
-    return importIntoNewBook(book, next);
+    ImportedCards counts = fs::exists(fs::symlink_status(book, error))
+                               ? importCardsInto(book, next)
+                               : importIntoNewBook(book, next);
+    counts.emptySkipped = cards.emptySkipped();
+    return counts;
 }
 
 }  // namespace book

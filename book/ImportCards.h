@@ -17,6 +17,8 @@ struct ImportedCards {
     std::size_t unchanged = 0;
     // Pictures, logos, sounds and keys, which have no place in a card.
     std::size_t binaryValuesLeftOut = 0;
+    // Cards that hold nothing, left out.
+    std::size_t emptySkipped = 0;
 };
 
 // Imports the cards that `next` gives into the existing book `book`, in one

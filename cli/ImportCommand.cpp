@@ -28,6 +28,11 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
     }
+    if (imported.emptySkipped > 0) {
+        std::cout << "Left out " << imported.emptySkipped << " empty card"
+                  << (imported.emptySkipped == 1 ? "" : "s") << ": nothing stands between "
+                  << (imported.emptySkipped == 1 ? "its" : "their") << " BEGIN and END.\n";
+    }
 }
 
 int import(const ImportArguments& import) {

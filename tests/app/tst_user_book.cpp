@@ -152,6 +152,8 @@ private slots:
     void cleanup();
 
     void entryOpensTheUserBook();
+    void userBookNeedsAnAbsoluteFolder_data();
+    void userBookNeedsAnAbsoluteFolder();
     void missingBookOffer_data();
     void missingBookOffer();
     void importContacts_data();
@@ -185,6 +187,52 @@ void TestUserBook::entryOpensTheUserBook() {
     QVERIFY(open);
     QCOMPARE(QString::fromStdString(open->file.string()), userBook());
     QVERIFY(open->userBook);
+}
+
+// Without XDG_DATA_HOME, the book is under HOME; a HOME that is empty, unset
+// or relative would put it relative to the current folder, which is refused.
+void TestUserBook::userBookNeedsAnAbsoluteFolder_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("opens");  // empty when refused
+
+    const QByteArray unset = "(unset)";
+    QTest::newRow("HOME set") << QByteArray("/home/ann") << unset
+                              << "/home/ann/.local/share/corvello/Address.mdb";
+    QTest::newRow("relative XDG_DATA_HOME") << QByteArray("/home/ann") << QByteArray("data")
+                                            << "/home/ann/.local/share/corvello/Address.mdb";
+    QTest::newRow("HOME empty") << QByteArray("") << unset << QString();
+    QTest::newRow("HOME unset") << unset << unset << QString();
+    QTest::newRow("both relative") << QByteArray("ann") << QByteArray("data") << QString();
+}
+
+void TestUserBook::userBookNeedsAnAbsoluteFolder() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, opens);
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value == "(unset)")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("HOME", home);
+    set("XDG_DATA_HOME", dataHome);
+
+    const auto request = app::parseCommandLine({"--user-book"});
+    qputenv("HOME", savedHome);
+
+    if (opens.isEmpty()) {
+        const auto* error = std::get_if<app::UsageError>(&request);
+        QVERIFY(error);
+        QVERIFY2(QString::fromStdString(error->message).contains("Set HOME to your home folder"),
+                 error->message.c_str());
+    } else {
+        const auto* open = std::get_if<app::OpenBook>(&request);
+        QVERIFY(open);
+        QCOMPARE(QString::fromStdString(open->file.string()), opens);
+    }
 }
 
 void TestUserBook::missingBookOffer_data() {
@@ -296,7 +344,7 @@ void TestUserBook::importContacts() {
     ImportAnswers answers(source);
     QPointer<Form1> form = new Form1;
 
-    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->openBook(*app::userBook(), NewBookFolder::Make);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
@@ -337,7 +385,7 @@ void TestUserBook::importCancelled() {
     ImportAnswers answers(source);
     QPointer<Form1> form = new Form1;
 
-    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->openBook(*app::userBook(), NewBookFolder::Make);
     form->show();
 
     QTRY_VERIFY_WITH_TIMEOUT(answers.progressShown, 20000);

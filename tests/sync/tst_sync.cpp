@@ -314,6 +314,69 @@ TEST(SyncTest, NothingChangedReadsAndWritesNothing) {
     EXPECT_EQ(fs::last_write_time(pair.book()), bookTime);
 }
 
+// Files dated in the future (another machine's clock) settle by content: the
+// second sync finds them as recorded, and from then on they are not read.
+TEST(SyncTest, FilesFromTheFutureSettle) {
+    Pair pair;
+    pair.sync();
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const auto& entry : fs::directory_iterator(pair.vdir())) {
+        fs::last_write_time(entry.path(), future);
+    }
+    pair.sync();
+    pair.sync();
+    // The same stamp over garbage: a sync that read the file would name it.
+    const std::string text = pair.read("ann");
+    std::fstream(pair.file("ann"), std::ios::in | std::ios::out | std::ios::binary)
+        << std::string(text.size(), 'x');
+    fs::last_write_time(pair.file("ann"), future);
+    const auto summary = pair.sync();
+    EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
+}
+
+// Entries that lead nowhere are named and skipped, and the rest syncs; names
+// like our temporary files are removed only when they are files of ours.
+TEST(SyncTest, OddEntriesAreSkippedAndTheRestSyncs) {
+    Pair pair;
+    const fs::path outside = pair.vdir().parent_path() / "outside.txt";
+    std::ofstream(outside) << "keep me";
+    fs::create_symlink("missing.vcf", pair.vdir() / "dangling.vcf");
+    fs::create_symlink("loop.vcf", pair.vdir() / "loop.vcf");
+    fs::create_directory(pair.vdir() / ".corvello-sync-folder");
+    std::ofstream(pair.vdir() / ".corvello-sync-folder" / "inside") << "keep me";
+    fs::create_symlink(outside, pair.vdir() / ".corvello-sync-link");
+
+    const auto summary = pair.sync();
+
+    EXPECT_EQ(summary.folder.added, 2);
+    ASSERT_EQ(summary.problems.size(), 2u);
+    const std::string problems = summary.problems[0] + "\n" + summary.problems[1];
+    EXPECT_NE(problems.find("dangling.vcf\" skipped: it is a symbolic link to a file that does "
+                            "not exist"),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find("loop.vcf\" skipped: it is a symbolic link that leads back"),
+              std::string::npos)
+        << problems;
+    EXPECT_TRUE(fs::exists(pair.vdir() / ".corvello-sync-folder" / "inside"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(pair.vdir() / ".corvello-sync-link")));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+// A card file larger than any card is named and skipped unread.
+TEST(SyncTest, HugeCardFileIsSkipped) {
+    Pair pair;
+    std::ofstream(pair.vdir() / "huge.vcf") << "BEGIN:VCARD\r\n";
+    fs::resize_file(pair.vdir() / "huge.vcf", (std::uintmax_t{16} << 20) + 1);
+    const auto summary = pair.sync();
+    EXPECT_EQ(summary.folder.added, 2);
+    ASSERT_EQ(summary.problems.size(), 1u);
+    EXPECT_NE(summary.problems[0].find("huge.vcf\" skipped: the file is larger than the 16 MB a "
+                                       "card may hold"),
+              std::string::npos)
+        << summary.problems[0];
+}
+
 TEST(SyncTest, TemporaryFilesOfAKilledSyncAreRemovedAndOtherFilesKept) {
     Pair pair;
     pair.sync();
