@@ -323,16 +323,9 @@ Written AddressTable::insert(const Values& values, std::string_view uid) {
         }
     }
     if (withUid) statement.bindUncopied(static_cast<int>(kAfterValues), uid);
-    if (watch_) watch_->arm();
-    try {
-        statement.execute();
-    } catch (const sqlite::Failure& failure) {
-        if (watch_) watch_->armed = false;
-        return refusal(connection_, failure, wasInTransaction,
-                       withUid && findsCardsByUid() && (failure.code & 0xff) == SQLITE_CONSTRAINT &&
-                           this->withUid(uid).has_value());
+    if (auto refused = run(statement, wasInTransaction, withUid ? uid : std::string_view())) {
+        return *refused;
     }
-    if (watch_) watch_->armed = false;
     if (connection_.changes() != 1) return outcome(Written::Outcome::Dropped);
     written.card.rowid = connection_.lastInsertRowid();
     if (watch_) {
@@ -350,6 +343,26 @@ Written AddressTable::insert(const Values& values, std::string_view uid) {
     }
     scope.commit();
     return written;
+}
+
+std::optional<Written> AddressTable::run(sqlite::Statement& statement, bool wasInTransaction,
+                                         std::string_view uid) {
+    if (watch_) watch_->arm();
+    try {
+        statement.execute();
+    } catch (const sqlite::Failure& failure) {
+        if (watch_) watch_->armed = false;
+        const bool uidTaken = !uid.empty() && findsCardsByUid() &&
+                              (failure.code & 0xff) == SQLITE_CONSTRAINT &&
+                              withUid(uid).has_value();
+        return refusal(connection_, failure, wasInTransaction, uidTaken);
+    }
+    if (watch_) watch_->armed = false;
+    return std::nullopt;
+}
+
+Written AddressTable::notWritten(std::int64_t rowid) {
+    return outcome(at(rowid) ? Written::Outcome::Dropped : Written::Outcome::Gone);
 }
 
 sqlite::Statement& AddressTable::updateStatement(ChangedFields changed) {
@@ -373,17 +386,8 @@ Written AddressTable::update(std::int64_t rowid, const AddressRecord& record,
         if (changed[i]) statement.bindUncopied(static_cast<int>(i) + 1, record.values[i]);
     }
     statement.bind(static_cast<int>(kAfterValues), rowid);
-    if (watch_) watch_->arm();
-    try {
-        statement.execute();
-    } catch (const sqlite::Failure& failure) {
-        if (watch_) watch_->armed = false;
-        return refusal(connection_, failure, wasInTransaction, false);
-    }
-    if (watch_) watch_->armed = false;
-    if (connection_.changes() != 1) {
-        return outcome(at(rowid) ? Written::Outcome::Dropped : Written::Outcome::Gone);
-    }
+    if (auto refused = run(statement, wasInTransaction)) return *refused;
+    if (connection_.changes() != 1) return notWritten(rowid);
     if (watch_) {
         if (watch_->removedOtherThan(rowid)) return outcome(Written::Outcome::RemovedAnother);
         if (watch_->removedRow(rowid)) return outcome(Written::Outcome::Dropped);
@@ -401,17 +405,8 @@ Written AddressTable::remove(std::int64_t rowid) {
     WriteScope scope(connection_, transaction_, savepoint_, release_, rollbackTo_,
                      watch_ != nullptr);
     remove_.bind(1, rowid);
-    if (watch_) watch_->arm();
-    try {
-        remove_.execute();
-    } catch (const sqlite::Failure& failure) {
-        if (watch_) watch_->armed = false;
-        return refusal(connection_, failure, wasInTransaction, false);
-    }
-    if (watch_) watch_->armed = false;
-    if (connection_.changes() != 1) {
-        return outcome(at(rowid) ? Written::Outcome::Dropped : Written::Outcome::Gone);
-    }
+    if (auto refused = run(remove_, wasInTransaction)) return *refused;
+    if (connection_.changes() != 1) return notWritten(rowid);
     if (watch_ && watch_->removedOtherThan(rowid)) {
         return outcome(Written::Outcome::RemovedAnother);
     }

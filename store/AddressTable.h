@@ -133,8 +133,13 @@ private:
     std::optional<StoredRow> fetch(sqlite::Statement& statement);
     std::optional<StoredRow> find(const StoredRow& shown);
     sqlite::Statement& updateStatement(ChangedFields changed);
-    template <typename Write>
-    Written checked(std::int64_t target, Write write);
+    // Runs a write with the watch armed; what a failure means, when it fails.
+    // A UNIQUE failure of an insert that gave `uid` is UidTaken when the
+    // book holds that UID.
+    std::optional<Written> run(sqlite::Statement& statement, bool wasInTransaction,
+                               std::string_view uid = {});
+    // A write that changed no row: the table's rules dropped it, or the card is gone.
+    Written notWritten(std::int64_t rowid);
     Written verify(std::int64_t rowid, const Values& values, ChangedFields changed);
 
     const sqlite::Connection& connection_;
