@@ -53,6 +53,7 @@ public:
     void write(exchange::Card& card, ImportedCards& counts) {
         card.mergeExtras();
         counts.binaryValuesLeftOut += static_cast<std::size_t>(card.binaryValuesLeftOut);
+        counts.damagedValues += static_cast<std::size_t>(card.damagedValues);
         // Most imported cards are new: try the insert, and update only when
         // the book holds the UID already.
         auto written = cards_.insert(card.fields, card.uid);

@@ -28,6 +28,12 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
     }
+    if (imported.damagedValues > 0) {
+        std::cout << imported.damagedValues
+                  << " value(s) held bytes that are not text in the character set they declare; "
+                     "each such byte was read as \xEF\xBF\xBD. Check those cards, or export "
+                     "the file again as UTF-8.\n";
+    }
 }
 
 int import(const ImportArguments& import) {

@@ -23,6 +23,9 @@ struct Card {
     std::vector<std::string> extras;
     std::string uid;              // the vCard's UID; empty when it has none
     int binaryValuesLeftOut = 0;  // PHOTO, LOGO, SOUND, KEY and other binary values
+    // Values whose declared charset they broke: their stray octets became
+    // U+FFFD.
+    int damagedValues = 0;
 
     // `fields` with the extras appended to Other, one per line (CR LF),
     // after the note if there is one: what an import stores.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/Phones.h"
+#include "exchange/PostalAddress.h"
 #include "exchange/ReadError.h"
 #include "exchange/Text.h"
 
@@ -118,12 +119,11 @@ bool isBinary(const ContentLine& line) {
 }
 
 // ADR parts (PO box; extended; street; locality; region; postal code;
-// country) as lines: street; postal code, locality, region; country.
-std::string addressLines(const std::vector<std::string>& parts) {
+// country) as lines, in the country's order.
+std::string addressLines(const std::vector<std::string>& parts, std::string_view countryCode) {
     const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-    std::string town = text::joinNonEmpty({part(5), part(3)}, " ");
-    if (!part(4).empty()) town += town.empty() ? part(4) : ", " + part(4);
-    return text::joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
+    return exchange::addressLines({part(0), part(1), part(2), part(3), part(4), part(5), part(6)},
+                                  countryCode);
 }
 
 std::string nameFromParts(const std::vector<std::string>& parts) {
@@ -175,13 +175,15 @@ public:
 
 private:
     std::string labelOf(const ContentLine& line, std::string fallback) const;
+    std::string countryCodeOf(const ContentLine& line) const;
     std::string addressText(std::size_t adr) const;
     void set(Field field, std::string value, std::size_t source);
     void extra(const ContentLine& line, std::string label, const std::string& value);
 
     const std::vector<ContentLine>& lines_;
     FieldSources* sources_;
-    std::map<std::string, std::string> groupLabels_;  // upper-case group -> X-ABLabel
+    std::map<std::string, std::string> groupLabels_;     // upper-case group -> X-ABLabel
+    std::map<std::string, std::string> groupCountries_;  // upper-case group -> X-ABADR
     std::vector<bool> binary_;
     Card card_;
 };
@@ -192,6 +194,12 @@ std::string CardMapper::labelOf(const ContentLine& line, std::string fallback) c
         if (found != groupLabels_.end() && !found->second.empty()) return found->second;
     }
     return fallback;
+}
+
+std::string CardMapper::countryCodeOf(const ContentLine& line) const {
+    if (line.group.empty()) return {};
+    const auto found = groupCountries_.find(text::upper(line.group));
+    return found == groupCountries_.end() ? std::string() : found->second;
 }
 
 std::string CardMapper::addressText(std::size_t adr) const {
@@ -219,7 +227,7 @@ std::string CardMapper::addressText(std::size_t adr) const {
     }
     if (adrCount == 1 && labelCount == 1 && line.group.empty())
         return unescapeText(lines_[*labelLine].value);
-    return addressLines(components(line.value));
+    return addressLines(components(line.value), countryCodeOf(line));
 }
 
 void CardMapper::set(Field field, std::string value, std::size_t source) {
@@ -253,6 +261,8 @@ Card CardMapper::map() {
         binary_[i] = isBinary(line);
         if (std::string_view(line.name) == "X-ABLABEL" && !line.group.empty())
             groupLabels_[text::upper(line.group)] = cleanLabel(unescapeText(line.value));
+        if (std::string_view(line.name) == "X-ABADR" && !line.group.empty())
+            groupCountries_[text::upper(line.group)] = unescapeText(line.value);
         if (binary_[i] || line.value.empty()) continue;
         for (Choice& choice : choices) {
             if (choice.name != line.name) continue;
@@ -275,6 +285,7 @@ Card CardMapper::map() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ContentLine& line = lines_[i];
         const std::string_view name = line.name;
+        if (line.damaged) ++card_.damagedValues;
         if (binary_[i]) {
             ++card_.binaryValuesLeftOut;
         } else if (i == fn) {
@@ -300,7 +311,7 @@ Card CardMapper::map() {
         } else if (contains(kNotContactText, name)) {
             continue;
         } else if (name == "ADR") {
-            std::string text = addressLines(components(line.value));
+            std::string text = addressLines(components(line.value), countryCodeOf(line));
             for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
                 text.replace(at, 2, ", ");
             extra(line, typedLabel(Types(line), "Address"), text);

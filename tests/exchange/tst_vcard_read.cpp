@@ -35,14 +35,17 @@ std::vector<Card> readAll(const std::string& file) {
 }
 
 struct Expected {
-    Expected(AddressRecord record, std::string uid = {}, int binaryValuesLeftOut = 0)
+    Expected(AddressRecord record, std::string uid = {}, int binaryValuesLeftOut = 0,
+             int damagedValues = 0)
         : record(std::move(record)),
           uid(std::move(uid)),
-          binaryValuesLeftOut(binaryValuesLeftOut) {}
+          binaryValuesLeftOut(binaryValuesLeftOut),
+          damagedValues(damagedValues) {}
 
     AddressRecord record;  // with the extras in Other, as an import stores it
     std::string uid;
     int binaryValuesLeftOut;
+    int damagedValues;
 };
 
 struct Producer {
@@ -136,7 +139,7 @@ std::vector<Producer> producers() {
               "BDAY;value=date:1976-04-01\n"
               "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\n"
               "END:VCARD\n"),
-         {{{{"Johnny Appleseed", "1 Infinite Loop\r\n95014 Cupertino, CA\r\nUnited States",
+         {{{{"Johnny Appleseed", "1 Infinite Loop\r\nCupertino, CA 95014\r\nUnited States",
              "+1 (408) 555-0103", "+1 (408) 555-0101", "", "johnny@example.com",
              "https://example.com/johnny",
              "Organization: Apple Inc.\r\nBirthday: 1976-04-01\r\nMobile: +1 (408) "
@@ -192,10 +195,42 @@ std::vector<Producer> producers() {
               "item1.EMAIL;TYPE=INTERNET:ada@example.org\nitem1.X-ABLabel:Analytical\n"
               "TEL;TYPE=HOME:+44 20 7946 0000\nTEL;TYPE=WORK:+44 20 7946 0001\n"
               "TEL;TYPE=CELL:+44 7700 900000\nEND:VCARD\n"),
-         {{{{"Grace Hopper", "1 Main St\r\n22201 Arlington, VA\r\nUSA", "", "+1 555 0199", "",
+         {{{{"Grace Hopper", "1 Main St\r\nArlington, VA 22201\r\nUSA", "", "+1 555 0199", "",
              "grace@navy.example", "", "Categories: myContacts,Navy"}}},
           {{{"Ada Lovelace", "", "+44 20 7946 0001", "+44 20 7946 0000", "", "ada@example.org", "",
              "Mobile: +44 7700 900000"}}}}},
+        {"google_escapes_every_colon",
+         crlf("BEGIN:VCARD\nVERSION:3.0\nFN:Kate\nURL:http\\://example.org/a\\:b\n"
+              "NOTE:ratio 3\\:1\\, done\\\\ ok\\\nEND:VCARD\n"),
+         {{{{"Kate", "", "", "", "", "", "http://example.org/a:b", "ratio 3:1, done\\ ok\\"}}}}},
+        {"declared_charsets_kept_with_bad_octets_replaced",
+         crlf("BEGIN:VCARD\nVERSION:2.1\n"
+              "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9 =FF Zo=C3=AB\n"
+              "NOTE;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=A4=A2=FF\n"
+              "TEL;CHARSET=UTF-8:12=34\nEND:VCARD\n"),
+         {{{{"Caf\xC3\xA9 \xEF\xBF\xBD Zo\xC3\xAB", "", "", "12=34", "", "", "",
+             "\xE3\x81\x82\xEF\xBF\xBD"}},
+           "",
+           0,
+           2}}},
+        {"addresses_in_their_countrys_order",
+         crlf("BEGIN:VCARD\nVERSION:3.0\nFN:UK\n"
+              "ADR;TYPE=HOME:;;10 Downing Street;London;;SW1A 2AA;United Kingdom\n"
+              "ADR;TYPE=WORK:;Flat 2;1 High St;Leeds;West Yorkshire;LS1 1AA;gb\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:CA\nitem1.ADR:;;1 Rue Sainte;Montr\xC3\xA9"
+              "al;QC;H2X 1Y4;\nitem1.X-ABADR:ca\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:US\nADR:;;1 Main St;Hillsborough;CA;94010;U.S.A.\n"
+              "END:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:DE\nADR:;;Markt 1;Berlin;;10117;Deutschland\n"
+              "END:VCARD\n"),
+         {{{{"UK", "10 Downing Street\r\nLondon\r\nSW1A 2AA\r\nUnited Kingdom", "", "", "", "", "",
+             "Work address: Flat 2, 1 High St, Leeds, West Yorkshire, LS1 1AA, gb"}}},
+          {{{"CA",
+             "1 Rue Sainte\r\nMontr\xC3\xA9"
+             "al, QC H2X 1Y4",
+             "", "", "", "", "", ""}}},
+          {{{"US", "1 Main St\r\nHillsborough, CA 94010\r\nU.S.A.", "", "", "", "", "", ""}}},
+          {{{"DE", "Markt 1\r\n10117 Berlin\r\nDeutschland", "", "", "", "", "", ""}}}}},
     };
 }
 
@@ -212,6 +247,7 @@ TEST_P(VCardProducerTest, GivesTheEightValues) {
             EXPECT_EQ(got.values[f], producer.cards[i].record.values[f]) << store::kColumnNames[f];
         EXPECT_EQ(cards[i].uid, producer.cards[i].uid);
         EXPECT_EQ(cards[i].binaryValuesLeftOut, producer.cards[i].binaryValuesLeftOut);
+        EXPECT_EQ(cards[i].damagedValues, producer.cards[i].damagedValues);
     }
 }
 
