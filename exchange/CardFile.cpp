@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "exchange/ReadError.h"
+#include "exchange/StructuredName.h"
 #include "exchange/Text.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
@@ -129,8 +130,12 @@ void editName(const CardFile& file, const std::string& value, VCardVersion versi
             edits.appended += foldLine(line);
         }
     }
-    // N follows the Name, so that a phone showing N shows the new name.
-    if (n) edits.replace(*n, {rewritten(lines[*n], text + ";;;;")});
+    // N follows the Name, so that a phone showing N shows the new name, and
+    // keeps its shape where it can.
+    if (n) {
+        const NameParts old = namePartsOf(components(lines[*n].value));
+        edits.replace(*n, {rewritten(lines[*n], nValue(followName(value, &old)))});
+    }
 }
 
 void editAddress(const CardFile& file, const std::string& value, VCardVersion version,

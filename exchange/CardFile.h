@@ -33,7 +33,9 @@ CardFile readCardFile(std::string_view bytes);
 // (VALUE=uri) stays one when the new number can be written as a tel: URI
 // ("+" and digits, with - . ( ) between them); otherwise it becomes a text
 // value. A field that becomes empty loses its line; a field that was empty
-// gets a new line before END:VCARD. Every other line is copied byte for byte.
+// gets a new line before END:VCARD. When the Name changes, an N line follows
+// it by followName() (StructuredName.h), keeping the old N's shape. Every
+// other line is copied byte for byte.
 std::string patchCardFile(const CardFile& file, const store::AddressRecord& values);
 
 // The bytes of a new file for a card: vCard 3.0, which every CardDAV server

@@ -1,6 +1,7 @@
 #include "exchange/VCardWriter.h"
 
 #include "exchange/ContentLine.h"
+#include "exchange/StructuredName.h"
 
 namespace exchange {
 
@@ -21,8 +22,11 @@ void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, std
         emit(line);
     };
     property("FN:", Field::Name);
-    // 3.0 requires N; the whole name as the family name keeps what readers show.
-    if (!v4) property("N:", Field::Name, ";;;;");
+    // 3.0 requires N: the Name's last word as the family name (StructuredName.h).
+    if (!v4) {
+        line = "N:" + nValue(followName(fields[Field::Name], nullptr));
+        emit(line);
+    }
     if (const std::string& address = fields[Field::Address]; !address.empty()) {
         if (v4) {
             // The label is text whose backslashes escape, as in RFC 6350's

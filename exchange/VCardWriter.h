@@ -16,7 +16,8 @@ enum class VCardVersion {
 };
 
 // The unfolded content lines (no line end) for the eight fields of a card:
-// FN (always, carrying Name exactly), N in 3.0 (Name as the family name),
+// FN (always, carrying Name exactly), N in 3.0 (its parts split from Name by
+// followName(), the last word the family name),
 // ADR with the whole Address as street and, in 4.0, as its LABEL parameter
 // (3.0: a LABEL property beside it), TEL;TYPE=work,voice / home,voice / fax,
 // EMAIL, URL, NOTE. Empty fields give no property (except FN, and N in 3.0).

@@ -54,7 +54,7 @@ TEST(VCardWrite, WritesTheExactForm) {
               "TEL;TYPE=work,voice:0113 496 0000\r\nTEL;TYPE=fax:0113 496 0001\r\n"
               "EMAIL:ann@example.org\r\nNOTE:a\\; b\\, c\r\nUID:urn:uuid:7d1f\r\nEND:VCARD\r\n");
     EXPECT_EQ(written({card}, VCardVersion::V3),
-              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann O'Neil\r\nN:Ann O'Neil;;;;\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann O'Neil\r\nN:O'Neil;Ann;;;\r\n"
               "ADR:;;1 High St\\nLeeds;;;;\r\nLABEL:1 High St\\nLeeds\r\n"
               "TEL;TYPE=WORK,VOICE:0113 496 0000\r\nTEL;TYPE=FAX:0113 496 0001\r\n"
               "EMAIL;TYPE=INTERNET:ann@example.org\r\nNOTE:a\\; b\\, c\r\nUID:urn:uuid:7d1f\r\n"
