@@ -172,7 +172,8 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
         ++pos;
         std::size_t end = pos;
         while (end < text.size() && text[end] != '=' && text[end] != ';' && text[end] != ':') ++end;
-        const std::string paramName = text::upper(text::trim(text.substr(pos, end - pos)));
+        const std::string_view written = text::trim(text.substr(pos, end - pos));
+        const std::string paramName = text::upper(written);
         pos = end;
         const bool bare = pos == text.size() || text[pos] != '=';
         if (bare && paramName.empty()) continue;
@@ -212,7 +213,9 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
             const bool encoding = paramName == "QUOTED-PRINTABLE" || paramName == "BASE64" ||
                                   paramName == "8BIT" || paramName == "7BIT";
             parameter.name = encoding ? "ENCODING" : "TYPE";
-            parameter.values.push_back(paramName);
+            // A type keeps its case: Android puts labels of the user's own
+            // there ("X-Hytte").
+            parameter.values.emplace_back(encoding ? paramName : std::string(written));
         }
         if (parameter.name == "ENCODING" && !parameter.values.empty() &&
             text::upper(parameter.values.front()) == "QUOTED-PRINTABLE")

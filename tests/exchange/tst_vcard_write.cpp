@@ -182,7 +182,7 @@ TEST(VCardRead, ReadsWhatVobjectWrote) {
                         "+33 1 44 27 00 00", "+33 1 00 00 00 03", "+33 1 44 27 00 02",
                         "marie@example.fr", "https://example.fr/marie",
                         "Nobel 1903, 1911; physics\\chemistry\r\nsecond line\r\n"
-                        "Birthday: 1867-11-07\r\nEmail: m.curie@example.org\r\n"
+                        "Birthday: 7 November 1867\r\nEmail: m.curie@example.org\r\n"
                         "Organization: Institut du Radium, Laboratoire\r\n"
                         "Mobile: +33 6 00 00 00 01"}}));
     EXPECT_EQ(cards[0].uid, "curie-1867");
