@@ -223,7 +223,9 @@ std::string newCardFile(std::string_view uid, const store::AddressRecord& values
     card.fields = values;
     card.uid = std::string(uid);
     std::ostringstream out;
-    VCardWriter(out, VCardVersion::V3).write(card);
+    // The file keeps Other whole as its NOTE: a sync reads only NOTE back
+    // into Other.
+    VCardWriter(out, VCardVersion::V3, Other::AsNote).write(card);
     return std::move(out).str();
 }
 

@@ -10,6 +10,10 @@
 
 namespace exchange {
 
+// What a writer makes of Other: one NOTE, or its lines with a known label as
+// their properties (splitOther(), LabelledLines.h) and the rest as NOTE.
+enum class Other { AsNote, LabelledLinesAsProperties };
+
 enum class VCardVersion {
     V3,  // RFC 2426, for older readers
     V4,  // RFC 6350
@@ -29,13 +33,15 @@ std::vector<std::string> fieldLines(const store::AddressRecord& fields, VCardVer
 // written (they belong to Other once imported).
 class VCardWriter {
 public:
-    VCardWriter(std::ostream& out, VCardVersion version);
+    VCardWriter(std::ostream& out, VCardVersion version,
+                Other other = Other::LabelledLinesAsProperties);
 
     void write(const Card& card);
 
 private:
     std::ostream& out_;
     VCardVersion version_;
+    Other other_;
     std::string buffer_;  // one card, written at once; its memory is reused
     std::string line_;
 };
