@@ -23,7 +23,11 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
     std::cout << "Imported " << inQuotes(import.source.string()) << " into "
               << (imported.madeBook ? "the new" : "the") << " address book "
               << inQuotes(imported.book.string()) << ": " << imported.added << " added, "
-              << imported.updated << " updated, " << imported.unchanged << " unchanged.\n";
+              << imported.updated << " updated, " << imported.unchanged << " unchanged"
+              << (imported.unchanged > 0 ? " (imported before, or the same as the book's card; "
+                                           "the book's cards are kept as they are)"
+                                         : "")
+              << ".\n";
     if (imported.binaryValuesLeftOut > 0) {
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
