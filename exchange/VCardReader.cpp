@@ -361,6 +361,7 @@ void CardMapper::set(Field field, std::string value, std::size_t source) {
 void CardMapper::extra(const ContentLine& line, std::string label, const std::string& value) {
     if (value.empty()) return;
     card_.extras.push_back(labelOf(line, std::move(label)) + ": " + value);
+    card_.extraSources.push_back(static_cast<std::size_t>(&line - lines_.data()));
 }
 
 Card CardMapper::map() {
