@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +17,9 @@ struct OpenBook {
     // The user's own book: its folder is made along with it when the user
     // asks for a new, empty book.
     bool userBook = false;
+    // Qt's -platform option was given: the window needs no display of the
+    // session then.
+    bool platformGiven = false;
 };
 struct UsageError {
     std::string message;
@@ -29,8 +33,10 @@ using Request = std::variant<ShowHelp, ShowVersion, OpenBook, UsageError>;
 Request parseCommandLine(const std::vector<std::string_view>& arguments);
 
 // The user's own book: "corvello/Address.mdb" in $XDG_DATA_HOME, or in
-// ~/.local/share when that is unset or not an absolute path.
-std::filesystem::path userBook();
+// ~/.local/share when that is unset or not an absolute path; none when HOME
+// is not an absolute path either (unset or empty), as a book relative to the
+// current folder would not be the user's own.
+std::optional<std::filesystem::path> userBook();
 
 // The help text, with the usage lines and every option.
 std::string_view usage();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/CommandLine.h"
@@ -7,7 +8,18 @@
 
 namespace {
 
+constexpr int kNoDisplay = 1;
 constexpr int kWrongUsage = 2;
+
+// Whether Qt has somewhere to show the window. Without, it would abort with
+// advice to reinstall the program, which is never the cause.
+bool hasDisplay(const app::OpenBook& open) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return open.platformGiven;
+}
 
 int run(const app::ShowHelp&, int, char*[]) {
     std::cout << app::usage();
@@ -26,6 +38,12 @@ int run(const app::UsageError& error, int, char*[]) {
 }
 
 int run(const app::OpenBook& open, int argc, char* argv[]) {
+    if (!hasDisplay(open)) {
+        std::cerr << "corvello: there is no graphical session to show the window in: neither "
+                     "DISPLAY nor WAYLAND_DISPLAY is set.\nStart the program from a desktop "
+                     "session, or run it on a virtual display with: xvfb-run -a corvello [BOOK]\n";
+        return kNoDisplay;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(CORVELLO_VERSION);
     // Lets the desktop match the window to the installed corvello.desktop.

@@ -39,7 +39,13 @@ std::string lowered(std::string text) {
 fs::path newOutputPath(const fs::path& out) {
     std::error_code error;
     const fs::path file = files::resolvedPath(out, error);
-    if (fs::exists(fs::symlink_status(file, error))) {
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (fs::is_directory(status)) {
+        throw FileError(kAction, out, "this is a folder",
+                        "Give the name of a new file, such as " +
+                            files::inQuotes((out / "contacts.vcf").string()) + ".");
+    }
+    if (fs::exists(status)) {
         throw FileError(kAction, out, "a file of that name already exists",
                         "Choose another file name, or move the existing file aside first; "
                         "corvello-db never overwrites a file.");

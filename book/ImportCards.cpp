@@ -15,6 +15,7 @@
 #include "book/FileError.h"
 #include "book/MakeAddressBook.h"
 #include "book/NewBookFile.h"
+#include "book/UnknownSource.h"
 #include "exchange/CardDigest.h"
 #include "exchange/Csv.h"
 #include "exchange/ReadError.h"
@@ -134,6 +135,12 @@ private:
     std::optional<store::ImportDigests> digests_;
 };
 
+bool isEmpty(const exchange::Card& card) {
+    for (const std::string& value : card.fields.values)
+        if (!value.empty()) return false;
+    return card.extras.empty() && card.binaryValuesLeftOut == 0;
+}
+
 // Gives the cards of the source one at a time; throws FileError naming the
 // source and the line or card.
 class SourceCards {
@@ -155,11 +162,17 @@ public:
         });
     }
 
+    // An empty vCard (BEGIN:VCARD, END:VCARD and nothing of the contact
+    // between) is counted, not given.
     bool next(exchange::Card& card) {
         bool more = false;
         guarded([&] {
-            card = exchange::Card{};
-            more = vcards_ ? vcards_->next(card) : csv_->next(card);
+            while (true) {
+                card = exchange::Card{};
+                more = vcards_ ? vcards_->next(card) : csv_->next(card);
+                if (!more || !vcards_ || !isEmpty(card)) return;
+                ++emptySkipped_;
+            }
         });
         if (more && progress_) progress_(++read_, 0);
         if (!more && stream_.bad()) {
@@ -168,6 +181,8 @@ public:
         }
         return more;
     }
+
+    std::size_t emptySkipped() const { return emptySkipped_; }
 
 private:
     template <typename Read>
@@ -181,6 +196,7 @@ private:
 
     fs::path file_;
     const Progress& progress_;
+    std::size_t emptySkipped_ = 0;
     std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
@@ -262,12 +278,16 @@ exchange::SourceKind sourceKind(const fs::path& source) {
                         "Ask the file's owner to let you read it, or copy it to a folder of your "
                         "own.");
     }
-    const auto kind = exchange::sniffFile(source);
-    if (kind == exchange::SourceKind::Unknown) {
-        throw FileError(kAction, source,
-                        "it is neither a vCard file, a CSV file nor an Access address book",
-                        "Export the contacts as vCard (.vcf) or CSV from the program that holds "
-                        "them, then import that file.");
+    std::string firstBytes(exchange::kSniffBytes, '\0');
+    std::ifstream in(source, std::ios::binary);
+    in.read(firstBytes.data(), static_cast<std::streamsize>(firstBytes.size()));
+    firstBytes.resize(static_cast<std::size_t>(in.gcount()));
+    const auto kind = exchange::sniff(firstBytes);
+    // An empty or UTF-16 file is one that cannot be imported as it is.
+    if (kind == exchange::SourceKind::Unknown || kind == exchange::SourceKind::Empty ||
+        kind == exchange::SourceKind::Utf16) {
+        const UnknownSource unknown = describeUnknownSource(firstBytes);
+        throw FileError(kAction, source, unknown.reason, unknown.advice);
     }
     return kind;
 }
@@ -278,8 +298,11 @@ ImportedCards importCards(const fs::path& source, const fs::path& book, const Pr
     CardsAhead ahead([&cards](exchange::Card& card) { return cards.next(card); });
     const NextCard next = [&ahead](exchange::Card& card) { return ahead.next(card); };
     std::error_code error;
-    if (fs::exists(fs::symlink_status(book, error))) return importCardsInto(book, next);
-    return importIntoNewBook(book, next);
+    ImportedCards counts = fs::exists(fs::symlink_status(book, error))
+                               ? importCardsInto(book, next)
+                               : importIntoNewBook(book, next);
+    counts.emptySkipped = cards.emptySkipped();
+    return counts;
 }
 
 }  // namespace book

@@ -20,6 +20,8 @@ struct ImportedCards {
     // Values with octets that are no characters of the charset they declare,
     // each such octet read as U+FFFD.
     std::size_t damagedValues = 0;
+    // Cards that hold nothing, left out.
+    std::size_t emptySkipped = 0;
 };
 
 // Imports the cards that `next` gives into the existing book `book`, in one

@@ -27,8 +27,9 @@ also when a file was skipped), 2 when the command line is wrong.
 )";
 
 constexpr std::string_view kMoreHelp =
-    R"(Every card keeps a UID of its own, which vCards carry: the first export,
-import or query that may write to an older book gives its cards their UIDs.
+    R"(Every card keeps a UID of its own, which vCards carry. Only create, import
+and sync change a book's layout (its UIDs, the search index, the sync state),
+in the same transaction as their cards; export and query only read.
 
 )";
 

@@ -38,6 +38,11 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
                      "each such byte was read as \xEF\xBF\xBD. Check those cards, or export "
                      "the file again as UTF-8.\n";
     }
+    if (imported.emptySkipped > 0) {
+        std::cout << "Left out " << imported.emptySkipped << " empty card"
+                  << (imported.emptySkipped == 1 ? "" : "s") << ": nothing stands between "
+                  << (imported.emptySkipped == 1 ? "its" : "their") << " BEGIN and END.\n";
+    }
 }
 
 int import(const ImportArguments& import) {

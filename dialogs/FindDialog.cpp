@@ -68,7 +68,7 @@ void FindDialog::searching() {
     cmdStop->setEnabled(true);
 }
 
-void FindDialog::found() { idle({}); }
+void FindDialog::found(const QString& note) { idle(note); }
 
 void FindDialog::notFound(const QString& text) { idle(tr("No card holds \"%1\".").arg(text)); }
 

@@ -23,7 +23,9 @@ public:
 
     // While a search runs: only Stop and Close work.
     void searching();
-    void found();
+    // `note`: anything worth saying about the card found, such as that the
+    // search went on from the first card.
+    void found(const QString& note);
     void notFound(const QString& text);
     void stopped();
     // The search failed; the main window has said why.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "exchange/CardLimits.h"
 #include "exchange/CsvLayouts.h"
 #include "exchange/ReadError.h"
 #include "exchange/Text.h"
@@ -59,10 +60,12 @@ CsvReader::CsvReader(std::istream& in) : in_(in) {
         if (std::string_view(start.data(), static_cast<std::size_t>(got)) != kByteOrderMark)
             pushedBack_.assign(start.data(), static_cast<std::size_t>(got));
     }
-    if (!readRow(header_))
+    std::vector<std::string> names;
+    if (!readRow(names))
         throw ReadError(1, 0, "the file is empty; a CSV file begins with a row of column names");
-    for (std::string& name : header_) name = std::string(text::trim(name));
-    const std::optional<CsvLayout> layout = recogniseLayout(header_);
+    for (std::string& name : names) name = std::string(text::trim(name));
+    header_.emplace(std::move(names));
+    const std::optional<CsvLayout> layout = recogniseLayout(*header_);
     if (!layout)
         throw ReadError(1, 0,
                         "the first row does not name the columns of a layout this program reads "
@@ -95,9 +98,17 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
     bool inQuotes = false;
     bool afterQuote = false;
     std::size_t quoteLine = 0;
+    std::size_t rowBytes = 0;
+    const auto tooLarge = [&] {
+        throw ReadError(rowLine_, 0,
+                        "the row that begins on this line holds more than the " +
+                            largestCardInWords() +
+                            " a card may hold; split its cells, or leave the row out");
+    };
     const auto finishCell = [&] {
-        cells.push_back(text::toCrLf(text::asUtf8(cell)));
-        cell.clear();
+        if (!text::isUtf8(cell)) cell = text::fromWindows1252(cell);
+        cells.push_back(std::move(cell));
+        cell = {};
         afterQuote = false;
     };
     while (true) {
@@ -116,6 +127,7 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
             } else {
                 if (c == '\n' || (c == '\r' && peek() != '\n')) ++lineNumber_;
                 cell += static_cast<char>(c);
+                if (++rowBytes > kLargestCardBytes) tooLarge();
             }
         } else if (c == ',') {
             finishCell();
@@ -132,6 +144,7 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
             quoteLine = lineNumber_;
         } else {
             cell += static_cast<char>(c);
+            if (++rowBytes > kLargestCardBytes) tooLarge();
         }
         c = get();
     }
@@ -143,14 +156,15 @@ bool CsvReader::next(Card& card) {
         bool blank = true;
         for (const std::string& cell : cells) blank = blank && text::trim(cell).empty();
         if (blank) continue;
-        for (std::size_t i = header_.size(); i < cells.size(); ++i)
+        const std::size_t columns = header_->size();
+        for (std::size_t i = columns; i < cells.size(); ++i)
             if (!cells[i].empty())
                 throw ReadError(rowLine_, 0,
                                 "this row has " + std::to_string(cells.size()) +
                                     " cells but the first row names only " +
-                                    std::to_string(header_.size()) + " columns");
-        cells.resize(header_.size());
-        card = mapRow(layout_, header_, cells);
+                                    std::to_string(columns) + " columns");
+        cells.resize(columns);
+        card = mapRow(layout_, *header_, cells);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ private:
 // Reads a CSV file one row at a time. The header row decides the layout;
 // columns are found by their header, so their order does not matter. Columns
 // with no field of their own become extras, "Header: value". A byte-order mark
-// is skipped; CR LF, LF and CR row ends are read; line breaks in cells become
-// CR LF.
+// is skipped; CR LF, LF and CR row ends are read; line breaks in cells are
+// kept as they are. Each row takes time linear in its size.
 class CsvReader {
 public:
     // Reads the header row. Throws ReadError when the file is empty or its
@@ -57,7 +58,7 @@ private:
     std::size_t lineNumber_ = 0;
     std::size_t rowLine_ = 0;  // the line the last row began on
     CsvLayout layout_ = CsvLayout::Corvello;
-    std::vector<std::string> header_;
+    std::optional<CsvHeader> header_;
 };
 
 }  // namespace exchange

@@ -1,8 +1,10 @@
 #include "exchange/CsvLayouts.h"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <unordered_set>
 
 #include "exchange/Phones.h"
 #include "exchange/Text.h"
@@ -12,12 +14,6 @@ namespace exchange {
 namespace {
 
 using store::Field;
-
-bool hasColumn(const std::vector<std::string>& header, std::string_view name) {
-    for (const std::string& column : header)
-        if (text::equalsIgnoreCase(column, name)) return true;
-    return false;
-}
 
 std::string oneLine(std::string text) {
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, ", ");
@@ -48,19 +44,18 @@ std::string addressLines(const std::string& street, const std::string& street2,
     return text::joinNonEmpty({street, street2, town, country}, "\r\n");
 }
 
-// A row's cells by column name; what is taken is not repeated as an extra.
+// A row's cells by column name; what is taken is moved out and not repeated
+// as an extra.
 class Row {
 public:
-    Row(const std::vector<std::string>& header, const std::vector<std::string>& cells)
+    Row(const CsvHeader& header, std::vector<std::string>& cells)
         : header_(header), cells_(cells), taken_(cells.size(), false) {}
 
     std::string take(std::string_view name) {
-        for (std::size_t i = 0; i < header_.size(); ++i) {
-            if (!text::equalsIgnoreCase(header_[i], name)) continue;
-            taken_[i] = true;
-            return cells_[i];
-        }
-        return {};
+        const std::optional<std::size_t> at = header_.find(name);
+        if (!at || taken_[*at]) return {};
+        taken_[*at] = true;
+        return std::move(cells_[*at]);
     }
     std::string takeAny(std::initializer_list<std::string_view> names) {
         std::string value;
@@ -71,15 +66,16 @@ public:
         return value;
     }
     void extrasInto(Card& card) const {
+        const std::vector<std::string>& names = header_.names();
         for (std::size_t i = 0; i < cells_.size(); ++i)
-            if (!taken_[i] && !cells_[i].empty() && !header_[i].empty())
-                card.extras.push_back(header_[i] + ": " + cells_[i]);
+            if (!taken_[i] && !cells_[i].empty() && !names[i].empty())
+                card.extras.push_back(names[i] + ": " + cells_[i]);
     }
-    const std::vector<std::string>& header() const { return header_; }
+    const CsvHeader& header() const { return header_; }
 
 private:
-    const std::vector<std::string>& header_;
-    const std::vector<std::string>& cells_;
+    const CsvHeader& header_;
+    std::vector<std::string>& cells_;
     std::vector<bool> taken_;
 };
 
@@ -129,33 +125,6 @@ Card thunderbirdRow(Row& row) {
     return card;
 }
 
-// The numbered column groups of Google's layouts: "Phone 2 - Value".
-struct Group {
-    std::string kind;  // "Phone"
-    std::string number;
-};
-
-std::vector<Group> groupsOf(const std::vector<std::string>& header) {
-    std::vector<Group> groups;
-    for (const std::string& column : header) {
-        const std::size_t dash = column.find(" - ");
-        if (dash == std::string::npos) continue;
-        const std::string_view head = std::string_view(column).substr(0, dash);
-        const std::size_t space = head.rfind(' ');
-        if (space == std::string_view::npos) continue;
-        const std::string number(head.substr(space + 1));
-        int parsed = 0;
-        const auto [end, error] =
-            std::from_chars(number.data(), number.data() + number.size(), parsed);
-        if (error != std::errc() || end != number.data() + number.size()) continue;
-        Group group{std::string(head.substr(0, space)), number};
-        bool known = false;
-        for (const Group& g : groups) known = known || (g.kind == group.kind && g.number == number);
-        if (!known) groups.push_back(std::move(group));
-    }
-    return groups;
-}
-
 // A label Google sets itself starts with "* " ("* myContacts", "* Work" for
 // the primary value).
 std::string cleanLabel(std::string_view label) {
@@ -189,7 +158,7 @@ Card googleRow(Row& row) {
     card.fields[Field::Other] = row.take("Notes");
 
     PhonePlacer phones;
-    for (const Group& group : groupsOf(row.header())) {
+    for (const CsvHeader::Group& group : row.header().groups()) {
         const std::string head = group.kind + " " + group.number + " - ";
         const bool handled = group.kind == "E-mail" || group.kind == "Phone" ||
                              group.kind == "Address" || group.kind == "Website";
@@ -241,28 +210,65 @@ Card googleRow(Row& row) {
 
 }  // namespace
 
-std::optional<CsvLayout> recogniseLayout(const std::vector<std::string>& header) {
-    bool allOurs = !header.empty();
-    for (const std::string& column : header) {
+CsvHeader::CsvHeader(std::vector<std::string> names) : names_(std::move(names)) {
+    byName_.reserve(names_.size());
+    std::unordered_set<std::string> heads;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& column = names_[i];
+        byName_.try_emplace(column, i);
+        const std::size_t dash = column.find(" - ");
+        if (dash == std::string::npos) continue;
+        const std::string_view head = std::string_view(column).substr(0, dash);
+        const std::size_t space = head.rfind(' ');
+        if (space == std::string_view::npos) continue;
+        const std::string_view number = head.substr(space + 1);
+        int parsed = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), parsed);
+        if (error != std::errc() || end != number.data() + number.size()) continue;
+        if (heads.emplace(head).second)
+            groups_.push_back({std::string(head.substr(0, space)), std::string(number)});
+    }
+}
+
+std::size_t CsvHeader::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the name in capitals.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+bool CsvHeader::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return text::equalsIgnoreCase(a, b);
+}
+
+std::optional<std::size_t> CsvHeader::find(std::string_view name) const {
+    const auto found = byName_.find(name);
+    if (found == byName_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<CsvLayout> recogniseLayout(const CsvHeader& header) {
+    bool allOurs = header.size() > 0;
+    for (const std::string& column : header.names()) {
         bool ours = column.empty();
         for (const std::string_view name : store::kColumnNames)
             ours = ours || text::equalsIgnoreCase(column, name);
         allOurs = allOurs && ours;
     }
-    if (allOurs && hasColumn(header, "Name")) return CsvLayout::Corvello;
-    if (hasColumn(header, "Primary Email") && hasColumn(header, "Display Name"))
-        return CsvLayout::Thunderbird;
-    if (hasColumn(header, "Given Name") && hasColumn(header, "Family Name"))
-        return CsvLayout::GoogleOld;
-    if (hasColumn(header, "First Name") && hasColumn(header, "Last Name") &&
-        (hasColumn(header, "Phonetic First Name") || hasColumn(header, "File As") ||
-         hasColumn(header, "Labels")))
+    if (allOurs && header.has("Name")) return CsvLayout::Corvello;
+    if (header.has("Primary Email") && header.has("Display Name")) return CsvLayout::Thunderbird;
+    if (header.has("Given Name") && header.has("Family Name")) return CsvLayout::GoogleOld;
+    if (header.has("First Name") && header.has("Last Name") &&
+        (header.has("Phonetic First Name") || header.has("File As") || header.has("Labels")))
         return CsvLayout::Google;
     return std::nullopt;
 }
 
-Card mapRow(CsvLayout layout, const std::vector<std::string>& header,
-            const std::vector<std::string>& cells) {
+Card mapRow(CsvLayout layout, const CsvHeader& header, std::vector<std::string>& cells) {
     Row row(header, cells);
     switch (layout) {
         case CsvLayout::Corvello:

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/Card.h"
@@ -16,11 +18,48 @@ enum class CsvLayout {
     GoogleOld,    // Google Contacts, older: "Name,Given Name,...,E-mail 1 - Value,..."
 };
 
+// A header row, mapped once: each column found by its name ignoring case (the
+// first of equal names), and the numbered column groups of Google's layouts
+// ("Phone 2 - Value", "Phone 2 - Type": kind "Phone", number "2"), in the
+// order they first appear.
+class CsvHeader {
+public:
+    struct Group {
+        std::string kind;
+        std::string number;
+    };
+
+    explicit CsvHeader(std::vector<std::string> names);
+
+    const std::vector<std::string>& names() const { return names_; }
+    std::size_t size() const { return names_.size(); }
+    bool has(std::string_view name) const { return find(name).has_value(); }
+    std::optional<std::size_t> find(std::string_view name) const;
+    const std::vector<Group>& groups() const { return groups_; }
+
+private:
+    // Names compared ignoring the case of ASCII letters, looked up without
+    // making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> byName_;
+    std::vector<Group> groups_;
+};
+
 // The layout a header row belongs to, or none. Header names are compared
 // ignoring case; their order does not matter.
-std::optional<CsvLayout> recogniseLayout(const std::vector<std::string>& header);
+std::optional<CsvLayout> recogniseLayout(const CsvHeader& header);
 
-// Maps one row (as many cells as the header has names) to a card:
+// Maps one row (as many cells as the header has names; they are moved out)
+// to a card, in time linear in the row's size:
 // - our own layout: each column to its field;
 // - Thunderbird: Display Name (else First and Last Name), the home address
 //   (else the work address) as lines, Work/Home Phone, Fax Number, Mobile and
@@ -31,7 +70,6 @@ std::optional<CsvLayout> recogniseLayout(const std::vector<std::string>& header)
 //   mobile, and whose cells may hold several values joined by " ::: ";
 //   Notes. Labels that Google sets itself ("* myContacts") are dropped.
 // Every other non-empty cell becomes an extra, "Header: value".
-Card mapRow(CsvLayout layout, const std::vector<std::string>& header,
-            const std::vector<std::string>& cells);
+Card mapRow(CsvLayout layout, const CsvHeader& header, std::vector<std::string>& cells);
 
 }  // namespace exchange

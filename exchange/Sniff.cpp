@@ -1,11 +1,32 @@
 #include "exchange/Sniff.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "exchange/Text.h"
 
 namespace exchange {
+namespace {
+
+// A byte-order mark of UTF-16, or text whose first characters are ASCII in
+// UTF-16 (every other byte NUL).
+bool isUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 8);
+    if (pairs < 2) return false;
+    bool littleEndian = true;
+    bool bigEndian = true;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char low = bytes[2 * i];
+        const char high = bytes[2 * i + 1];
+        littleEndian = littleEndian && low != '\0' && high == '\0';
+        bigEndian = bigEndian && low == '\0' && high != '\0';
+    }
+    return littleEndian || bigEndian;
+}
+
+}  // namespace
 
 SourceKind sniff(std::string_view bytes) {
     // Page 0 of a Jet or ACE database: 00 01 00 00, then the engine's name.
@@ -16,10 +37,10 @@ SourceKind sniff(std::string_view bytes) {
             engine == std::string_view("Standard ACE DB\0", 16))
             return SourceKind::Access;
     }
-    if (bytes.find('\0') != std::string_view::npos) return SourceKind::Unknown;
+    if (isUtf16(bytes)) return SourceKind::Utf16;
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return SourceKind::Unknown;
+    if (first == std::string_view::npos) return SourceKind::Empty;
     bytes.remove_prefix(first);
     constexpr std::string_view kBegin = "BEGIN:VCARD";
     if (text::equalsIgnoreCase(bytes.substr(0, kBegin.size()), kBegin)) return SourceKind::VCard;

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include "exchange/CardLimits.h"
 #include "exchange/ReadError.h"
 #include "exchange/Text.h"
 
@@ -150,6 +152,11 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
     const std::size_t dot = fullName.rfind('.');
     const std::string_view name =
         dot == std::string_view::npos ? fullName : fullName.substr(dot + 1);
+    if (text.starts_with(kByteOrderMark))
+        throw ReadError(line.lineNumber, 0,
+                        "a byte-order mark stands before this line, as at the start of a file; "
+                        "the file may be several files joined (for instance with cat). Import "
+                        "them one at a time, or remove the mark (the bytes EF BB BF)");
     if (name.empty() || pos == text.size() || (text[pos] != ';' && text[pos] != ':'))
         throw ReadError(line.lineNumber, 0,
                         excerpt(text) +
@@ -233,15 +240,58 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
 
 }  // namespace
 
-VCardLexer::VCardLexer(std::istream& in) : in_(in) {}
+VCardLexer::VCardLexer(std::istream& in) : in_(in), block_(kBlockSize, '\0') {}
+
+bool VCardLexer::readChunk() {
+    // The buffer of a large line is given back rather than kept for the
+    // next, short one.
+    if (chunk_.capacity() > kKeptCapacity) chunk_ = std::string();
+    chunk_.clear();
+    chunkTooLong_ = false;
+    bool any = false;
+    for (;;) {
+        if (blockPos_ == blockEnd_) {
+            const std::streamsize got = in_.rdbuf()->sgetn(block_.data(), kBlockSize);
+            blockPos_ = 0;
+            blockEnd_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            if (blockEnd_ == 0) {
+                chunkEndsWithLf_ = false;
+                return any;
+            }
+        }
+        any = true;
+        const char* start = block_.data() + blockPos_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', blockEnd_ - blockPos_));
+        const std::size_t length =
+            lf ? static_cast<std::size_t>(lf - start) : blockEnd_ - blockPos_;
+        if (chunk_.size() + length > kLargestCardBytes) {
+            // The rest is never read: next() refuses the line.
+            chunkTooLong_ = true;
+            chunkEndsWithLf_ = false;
+            return true;
+        }
+        chunk_.append(start, length);
+        blockPos_ += length + (lf ? 1 : 0);
+        if (lf) {
+            chunkEndsWithLf_ = true;
+            return true;
+        }
+    }
+}
+
+void VCardLexer::refuseIfTooLong(std::size_t line) const {
+    if (!tooLong_ && text_.size() <= kLargestCardBytes) return;
+    throw ReadError(line, 0,
+                    "the card is larger than the " + largestCardInWords() +
+                        " a card may hold; split the value, or leave this card out");
+}
 
 bool VCardLexer::peek() {
     if (havePending_) return true;
     if (chunkDone_) {
-        // getline finds the line end with memchr over the stream's buffer;
-        // the CRs of CR LF and CR-only line ends are found in the chunk.
-        if (!std::getline(in_, chunk_)) return false;
-        chunkEndsWithLf_ = !in_.eof();
+        // The line end is found with memchr over a block of the stream; the
+        // CRs of CR LF and CR-only line ends are found in the chunk.
+        if (!readChunk()) return false;
         chunkPos_ = 0;
         chunkDone_ = false;
         if (atStart_) {
@@ -270,6 +320,7 @@ bool VCardLexer::peek() {
 }
 
 void VCardLexer::take(std::string* raw, std::size_t skip) {
+    tooLong_ = tooLong_ || chunkTooLong_;
     text_.append(pending_.substr(skip));
     if (raw) {
         raw->append(pending_);
@@ -286,23 +337,31 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
     do {
         if (!peek()) return false;
         text_.clear();
+        tooLong_ = false;
         line.raw.clear();
         take(rawText);
     } while (text::trim(text_).empty());
     line.lineNumber = lineNumber_;
 
     // Folded lines continue with a space or a tab, which unfolding removes.
-    while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t'))
+    refuseIfTooLong(line.lineNumber);
+    while (peek() && !pending_.empty() && (pending_[0] == ' ' || pending_[0] == '\t')) {
         take(rawText, 1);
+        refuseIfTooLong(line.lineNumber);
+    }
     const Parsed parsed = parseHead(text_, line);
     if (parsed.quotedPrintable) {
         // A quoted-printable value continues after a soft line break: "=" at
-        // the end of the line.
+        // the end of the line; never into the card's end.
         while (text_.size() > parsed.valueStart && text_.back() == '=' && peek() &&
-               !text::trim(pending_).empty()) {
+               !text::trim(pending_).empty() &&
+               !text::equalsIgnoreCase(text::trim(pending_), "END:VCARD")) {
             text_.pop_back();
             take(rawText);
+            refuseIfTooLong(line.lineNumber);
         }
+        // A soft line break with nothing after it ends the value.
+        if (text_.size() > parsed.valueStart && text_.back() == '=') text_.pop_back();
     }
     const std::string_view value = std::string_view(text_).substr(parsed.valueStart);
     const Parameter* charset = line.parameter("CHARSET");
@@ -313,7 +372,14 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
                          ? convert(bytes, charset->values.front(), line.lineNumber, line.damaged)
                          : text::asUtf8(bytes);
     } else if (text::isUtf8(value)) {
-        line.value.assign(value);
+        if (text_.capacity() > kKeptCapacity) {
+            // A large value takes the buffer along instead of a copy of it.
+            text_.erase(0, parsed.valueStart);
+            line.value = std::move(text_);
+            text_ = std::string();
+        } else {
+            line.value.assign(value);
+        }
     } else {
         line.value = text::fromWindows1252(value);
     }

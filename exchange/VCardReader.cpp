@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "exchange/CardLimits.h"
 #include "exchange/Phones.h"
 #include "exchange/PostalAddress.h"
 #include "exchange/ReadError.h"
@@ -500,6 +501,7 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
     // strings keep their memory from card to card.
     std::size_t count = 0;
     std::size_t beginLine = 0;
+    std::size_t cardBytes = 0;
     try {
         while (true) {
             if (count == lines.size()) lines.emplace_back();
@@ -517,12 +519,26 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
                                         "BEGIN:VCARD");
                 ++cardNumber_;
                 beginLine = line.lineNumber;
+            } else if (begin && count > 0 && lines[count - 1].name == "AGENT" &&
+                       lines[count - 1].value.empty()) {
+                // vCard 2.1 embeds the card of the contact's agent after an
+                // empty AGENT; the agent's name stands for it.
+                lines[count - 1].value = agentName(raw, line.lineNumber);
+                continue;
             } else if (begin) {
                 throw ReadError(line.lineNumber, cardNumber_,
                                 "a card begins before the card of line " +
                                     std::to_string(beginLine) + " has ended (END:VCARD missing)");
             }
             ++count;
+            cardBytes += line.value.size() + line.raw.size();
+            if (count > kMostCardLines || cardBytes > kLargestCardBytes)
+                throw ReadError(
+                    beginLine, cardNumber_,
+                    "the card that begins here holds more than " +
+                        (count > kMostCardLines ? std::to_string(kMostCardLines) + " lines"
+                                                : largestCardInWords()) +
+                        ", more than any card may hold; leave it out, or split it");
             if (end) {
                 lines.resize(count);
                 return true;
@@ -539,10 +555,32 @@ bool VCardReader::readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw
     return false;
 }
 
+std::string VCardReader::agentName(VCardLexer::Raw raw, std::size_t beginLine) {
+    std::vector<ContentLine> agent;
+    while (true) {
+        ContentLine& line = agent.emplace_back();
+        if (!lexer_.next(line, raw))
+            throw ReadError(beginLine, cardNumber_,
+                            "the agent's card inside this card has no END:VCARD; the file may "
+                            "be cut short");
+        if (std::string_view(line.name) == "BEGIN" && text::equalsIgnoreCase(line.value, "VCARD"))
+            throw ReadError(line.lineNumber, cardNumber_,
+                            "a card begins inside the agent's card of this card; cards nest "
+                            "only one deep");
+        if (std::string_view(line.name) == "END" && text::equalsIgnoreCase(line.value, "VCARD"))
+            break;
+    }
+    return mapCard(agent).fields[Field::Name];
+}
+
 bool VCardReader::next(Card& card) {
     // Mapping needs no line's original bytes.
     if (!readLines(lines_, VCardLexer::Raw::Skip)) return false;
     card = mapCard(lines_);
+    // The lines keep their memory for the next card, except a large value's.
+    constexpr std::size_t kKeptCapacity = 1 << 20;
+    for (ContentLine& line : lines_)
+        if (line.value.capacity() > kKeptCapacity) line.value = std::string();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "exchange/Card.h"
@@ -44,7 +46,9 @@ public:
 
     // Reads the next card; false at the end of the stream. Throws ReadError
     // naming the line and card on a malformed line, a card without END, a
-    // BEGIN inside a card, or text outside a card.
+    // BEGIN inside a card, or text outside a card. A 2.1 agent's card
+    // embedded after an empty AGENT is read as the property AGENT holding
+    // the agent's name.
     bool next(Card& card);
 
     // Reads the next card's content lines (BEGIN and END included), for
@@ -56,6 +60,8 @@ public:
 
 private:
     bool readLines(std::vector<ContentLine>& lines, VCardLexer::Raw raw);
+    // Reads an embedded agent's card up to its END:VCARD; gives its name.
+    std::string agentName(VCardLexer::Raw raw, std::size_t beginLine);
 
     VCardLexer lexer_;
     std::size_t cardNumber_ = 0;

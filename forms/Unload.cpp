@@ -17,11 +17,29 @@ bool anotherWindowShown(const QWidget* closing) {
     });
 }
 
+// The dialogs a window owns (made with it as their parent, such as the Find
+// dialog) go with it; windows of their own, such as the About dialogs, stay.
+bool owns(const QWidget* owner, const QWidget* window) {
+    for (const QWidget* above = window->parentWidget(); above; above = above->parentWidget())
+        if (above == owner) return true;
+    return false;
+}
+
+void closeOwnedWindows(const QWidget* owner) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || !owns(owner, window)) continue;
+        window->hide();
+        window->close();
+    }
+}
+
 }  // namespace
 
 bool unload(QWidget* window) {
     window->hide();
     if (!window->close()) return false;
+    closeOwnedWindows(window);
     if (QApplication::quitOnLastWindowClosed() && !anotherWindowShown(window)) {
         QCoreApplication::quit();
     }

@@ -9,6 +9,7 @@
 
 #include "book/BookError.h"
 #include "book/MakeAddressBook.h"
+#include "mainwindow/ImportContacts.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -33,24 +34,35 @@ void makeBook(const fs::path& book, NewBookFolder folder) {
 
 bool offerEmptyBook(QWidget* parent, const store::StoreError& missing, NewBookFolder folder) {
     const QString book = QString::fromStdString(missing.file());
-    QMessageBox box(QMessageBox::Warning, parent->windowTitle(),
-                    tr("Cannot open the address book \"%1\": %2.")
-                        .arg(book, QString::fromStdString(missing.reason())),
-                    QMessageBox::NoButton, parent);
-    box.setInformativeText(
-        tr("Choose Create Empty Book to make a new, empty address book there now. Or choose OK, "
-           "put your address book at that place and start the program again."));
-    auto* create = box.addButton(tr("Create Empty Book"), QMessageBox::AcceptRole);
-    auto* ok = box.addButton(QMessageBox::Ok);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
-    if (box.clickedButton() != create) return false;
-    try {
-        makeBook(fs::path(missing.file()), folder);
-        return true;
-    } catch (const std::exception& error) {
-        QMessageBox::warning(parent, parent->windowTitle(), QString::fromUtf8(error.what()));
-        return false;
+    // Someone who starts the program for their own book wants one; a book
+    // named on the command line may just be misspelt.
+    const bool usersOwn = folder == NewBookFolder::Make;
+    for (;;) {
+        QMessageBox box(QMessageBox::Warning, parent->windowTitle(),
+                        tr("Cannot open the address book \"%1\": %2.")
+                            .arg(book, QString::fromStdString(missing.reason())),
+                        QMessageBox::NoButton, parent);
+        box.setInformativeText(
+            tr("Choose Create Empty Book to make a new, empty address book there now, or Import "
+               "Contacts\u2026 to make it from a vCard, CSV or Access file. Or choose OK, put "
+               "your address book at that place and start the program again."));
+        auto* create = box.addButton(tr("Create Empty Book"), QMessageBox::AcceptRole);
+        auto* import = box.addButton(tr("Import Contacts\u2026"), QMessageBox::AcceptRole);
+        auto* ok = box.addButton(QMessageBox::Ok);
+        box.setDefaultButton(usersOwn ? create : ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        if (box.clickedButton() == import) {
+            if (importContacts(parent, fs::path(missing.file()), usersOwn)) return true;
+            continue;
+        }
+        if (box.clickedButton() != create) return false;
+        try {
+            makeBook(fs::path(missing.file()), folder);
+            return true;
+        } catch (const std::exception& error) {
+            QMessageBox::warning(parent, parent->windowTitle(), QString::fromUtf8(error.what()));
+            return false;
+        }
     }
 }

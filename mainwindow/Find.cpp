@@ -4,9 +4,11 @@
 // saving the card being left first, so a failed save is reported and the
 // window stays on its card.
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 
 #include "dialogs/FindDialog.h"
+#include "forms/PlaceBeside.h"
 #include "mainwindow/Finder.h"
 #include "mainwindow/Form1.h"
 
@@ -34,9 +36,23 @@ void Form1::showFind() {
         connect(findDialog_, &FindDialog::findRequested, this, &Form1::find);
         connect(findDialog_, &FindDialog::stopRequested, finder_, &Finder::stop);
     }
+    if (!findDialog_->isVisible()) placeFind();
     findDialog_->show();
     findDialog_->raise();
     findDialog_->activateWindow();
+}
+
+// Beside the window, never over the card it finds.
+void Form1::placeFind() {
+    findDialog_->adjustSize();
+    // The dialog's frame is not known before it is first shown; the main
+    // window's stands in for it.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    findDialog_->move(forms::placeBeside(outer, findDialog_->size().grownBy(frame),
+                                         screen()->availableGeometry()));
 }
 
 void Form1::findNext() { findAgain(FindDialog::Direction::Next); }
@@ -59,7 +75,9 @@ void Form1::find(const QString& text, FindDialog::Direction direction) {
         return;
     }
     findDialog_->searching();
-    finder_->start(datAddress.source().file(), text, datAddress.Recordset().Bookmark(),
+    searchFrom_ = datAddress.Recordset().Bookmark();
+    searchDirection_ = direction;
+    finder_->start(datAddress.source().file(), text, searchFrom_,
                    direction == FindDialog::Direction::Next
                        ? store::CardSearch::Direction::Forward
                        : store::CardSearch::Direction::Backward);
@@ -71,7 +89,7 @@ void Form1::searchEnded(store::CardSearch::Result result) {
         case Outcome::Found:
             foundCard_ = result.rowid;
             run(&Form1::goToFoundCard);
-            findDialog_->found();
+            findDialog_->found(foundNote(result.rowid));
             return;
         case Outcome::NotFound:
             findDialog_->notFound(findDialog_->text());
@@ -81,6 +99,19 @@ void Form1::searchEnded(store::CardSearch::Result result) {
             findDialog_->stopped();
             return;
     }
+}
+
+// The search goes round the book in its order and ends with the card it
+// started from: a card found on the far side of an end, or the starting card
+// itself, is worth a word.
+QString Form1::foundNote(std::int64_t found) const {
+    const bool next = searchDirection_ == FindDialog::Direction::Next;
+    if (found == searchFrom_) {
+        return tr("This is the only card that holds \"%1\".").arg(findDialog_->text());
+    }
+    if (next && found < searchFrom_) return tr("Went on from the first card.");
+    if (!next && found > searchFrom_) return tr("Went on from the last card.");
+    return {};
 }
 
 void Form1::goToFoundCard() { datAddress.Recordset().MoveToBookmark(foundCard_); }

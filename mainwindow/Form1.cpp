@@ -32,18 +32,30 @@ void Form1::openBook(const std::filesystem::path& file, NewBookFolder folder) {
     try {
         datAddress.open(file, {});
     } catch (const store::StoreError& error) {
-        if (accessBookKept) return;
+        if (accessBookKept) {
+            setNoBookReason(tr("The address book \"%1\" is in the older Access format and has "
+                               "not been converted. Start the program again to convert it.")
+                                .arg(QString::fromStdString(file.string())));
+            return;
+        }
         if (error.kind() == store::StoreError::Kind::FileMissing) {
             missingBook_ = error;
             newBookFolder_ = folder;
+            setNoBookReason(
+                tr("Cannot open the address book \"%1\": %2. Start the program again to make "
+                   "one there, or put your address book at that place first.")
+                    .arg(QString::fromStdString(error.file()),
+                         QString::fromStdString(error.reason())));
         } else {
             openError_ = error.what();
+            setNoBookReason(openError_);
         }
     } catch (const std::exception& error) {
         openError_ =
             tr("Cannot open the address book \"%1\": %2.\nCheck the file and its "
                "folder, then start the program again.")
                 .arg(QString::fromStdString(file.string()), QString::fromUtf8(error.what()));
+        setNoBookReason(openError_);
     }
 }
 
@@ -172,6 +184,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    watchTypingWithoutBook(watched, event);
     if (event->type() == QEvent::FocusIn) {
         if (const auto handler = gotFocusHandlers_.value(watched)) (this->*handler)();
     }

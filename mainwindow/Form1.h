@@ -96,12 +96,14 @@ private:
     // Find.
     void setupFind();
     void showFind();
+    void placeFind();
     void findNext();
     void findPrevious();
     void findAgain(FindDialog::Direction direction);
     void find(const QString& text, FindDialog::Direction direction);
     void searchEnded(store::CardSearch::Result result);
     void goToFoundCard();
+    QString foundNote(std::int64_t found) const;
     void bindFields();
     // Runs a command for Qt: no exception leaves it. A failure is reported
     // here and nowhere else; a card deleted by another program is resolved
@@ -125,6 +127,12 @@ private:
     bool resolveConflict(const store::StoreError& error);
     void reportOpenState();
     void offerMissingBook();
+    // Without a book: why nothing can be changed, in the status line.
+    bool bookOpen() const;
+    void setNoBookReason(const QString& startUpMessage);
+    void tellNoBook();
+    void runRecordCommand(void (Form1::*command)());
+    void watchTypingWithoutBook(QObject* watched, QEvent* event);
     bool saveBeforeClosing();
     void saveCurrentCard();
 
@@ -155,7 +163,12 @@ private:
     QPointer<FindDialog> findDialog_;
     // The card the last search found, for goToFoundCard.
     std::int64_t foundCard_ = 0;
+    // Where the running search started, and which way it goes.
+    std::int64_t searchFrom_ = 0;
+    FindDialog::Direction searchDirection_ = FindDialog::Direction::Next;
     QString openError_;
+    // Why no book is open, for the status line.
+    QString noBookReason_;
     // The book that did not exist, and whether its folder may be made.
     std::optional<store::StoreError> missingBook_;
     NewBookFolder newBookFolder_ = NewBookFolder::MustExist;

@@ -161,7 +161,12 @@ void Form1::setupButtons() {
         {cmdDelete, &Form1::cmdDelete_Click},
     };
     for (const auto& [button, handler] : clicks) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { run(handler); });
+        if (button == cmdExit) {
+            connect(button, &QPushButton::clicked, this, [this, handler] { run(handler); });
+        } else {
+            connect(button, &QPushButton::clicked, this,
+                    [this, handler] { runRecordCommand(handler); });
+        }
     }
 
     QWidget* const tabOrder[] = {txtName,     txtAddress, txtWorkPhone, txtHomePhone, txtFax,

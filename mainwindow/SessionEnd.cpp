@@ -70,25 +70,32 @@ SessionEnd::~SessionEnd() {
 
 void SessionEnd::signalled() {
     char bytes[16];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    for (ssize_t got; (got = ::read(signalPipe[0], bytes, sizeof bytes)) > 0;)
+        signal_ = static_cast<unsigned char>(bytes[got - 1]);
     closeWindow();
 }
 
-// While the user answers a question the window is in the middle of a
-// command; it closes once that is done.
+// A question waiting for an answer (a message at start-up, a failed save
+// while closing, ...) is left unanswered: nobody may be there to answer it.
+// The card is saved without asking, as when the display goes, and the
+// program ends at once.
 void SessionEnd::closeWindow() {
-    if (closing_) return;
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(100, this, &SessionEnd::closeWindow);
-        return;
-    }
+    if (closing_ || QApplication::activeModalWidget()) endWithoutAsking();
     closing_ = true;
-    // Closing saves; when that fails the user is asked, and may keep the
-    // window open.
+    // Closing saves; when that fails, the window asks, and the question is
+    // left unanswered after a moment.
+    auto* unanswered = new QTimer(this);
+    unanswered->setSingleShot(true);
+    connect(unanswered, &QTimer::timeout, this, &SessionEnd::endWithoutAsking);
+    unanswered->start(kAnswerTime);
     const bool closed = !window_ || window_->close();
-    closing_ = false;
-    if (closed) QCoreApplication::quit();
+    if (!closed) endWithoutAsking();
+    QCoreApplication::quit();
+}
+
+void SessionEnd::endWithoutAsking() {
+    // exit() runs saveAtExit().
+    std::exit(kSignalledStatus + signal_);
 }
 
 void SessionEnd::saveAtExit() {

@@ -23,7 +23,8 @@ void Form1::setupShortcuts() {
     };
     for (const auto& [key, handler] : keys) {
         auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, handler] { run(handler); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, handler] { runRecordCommand(handler); });
     }
 }
 

@@ -7,7 +7,8 @@ set -eu
 packages="cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev sqlite3
 libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev fonts-liberation xvfb xauth
 libgl-dev desktop-file-utils clang libclang-rt-14-dev
-python3 python3-vobject radicale vdirsyncer appstream dpkg-dev file lintian"
+python3 python3-vobject radicale vdirsyncer appstream dpkg-dev file lintian
+man-db bsdextrautils"
 
 missing=""
 for p in $packages; do

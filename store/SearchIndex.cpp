@@ -92,10 +92,10 @@ void addSearchIndex(const sqlite::Connection& connection, const TableLayout& lay
     for (const auto& object : objects) run(connection, object.sql);
 
     const std::string uid = quoted(layout.uidColumn);
-    sqlite::Statement cards(connection, "SELECT " + uid + ", " +
-                                            columnName(layout, index(Field::Name)) + ", " +
-                                            columnName(layout, index(Field::Email)) + " FROM " +
-                                            tableName(layout) + " WHERE " + uid + " IS NOT NULL");
+    sqlite::Statement cards(
+        connection, "SELECT " + uid + ", " + columnName(layout, index(Field::Name)) + ", " +
+                        columnName(layout, index(Field::Email)) + " FROM " + tableName(layout) +
+                        " WHERE " + uid + " IS NOT NULL ORDER BY " + uid);
     sqlite::Statement insert(
         connection, "INSERT INTO " + quoted(kFolded) + " (uid, name, email) VALUES (?1, ?2, ?3)");
     std::string name;

@@ -24,12 +24,16 @@ std::string action(StoreError::Operation operation) {
     return {};
 }
 
-std::string advice(StoreError::Kind kind) {
+std::string advice(StoreError::Kind kind, const std::string& file) {
     using Kind = StoreError::Kind;
     switch (kind) {
         case Kind::FileMissing:
-            return "Put the address book \"Address.mdb\" in this folder, or make a new one with "
-                   "the command: corvello-db create";
+            return "Put the address book there, or make one: a new, empty one with the command "
+                   "corvello-db create \"" +
+                   file +
+                   "\", or one with the cards of a vCard, CSV or Access file with the command "
+                   "corvello-db import FILE \"" +
+                   file + "\".";
         case Kind::FolderMissing:
             return "Start the program again from a folder that exists.";
         case Kind::NotAFile:
@@ -77,7 +81,8 @@ std::string advice(StoreError::Kind kind) {
 
 std::string compose(StoreError::Operation operation, StoreError::Kind kind, const std::string& file,
                     const std::string& reason) {
-    std::string text = action(operation) + " \"" + file + "\": " + reason + ".\n" + advice(kind);
+    std::string text =
+        action(operation) + " \"" + file + "\": " + reason + ".\n" + advice(kind, file);
     if (operation == StoreError::Operation::Save) {
         text += "\nYour changes are still on the card.";
     }

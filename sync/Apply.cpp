@@ -168,7 +168,12 @@ private:
             state_.remove(card.uid);
         } else if (card.stateWrite == CardPlan::StateWrite::Put) {
             CardState recorded = card.state;
-            if (recorded.stamp.modified > started_ - kRacyNanoseconds) recorded.stamp.modified = -1;
+            // A time in the future comes from another clock (a file server's,
+            // a camera's); such a stamp is recorded once a second sync has
+            // found the same content under it, or every sync would read it.
+            const bool racy = recorded.stamp.modified > started_ - kRacyNanoseconds;
+            const bool skewed = recorded.stamp.modified > started_ + kRacyNanoseconds;
+            if (racy && !(skewed && card.sameContent)) recorded.stamp.modified = -1;
             state_.put(card.uid, recorded);
         }
     }

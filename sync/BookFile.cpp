@@ -41,8 +41,12 @@ SyncError openingFailed(const StoreError& error) {
     switch (error.kind()) {
         case StoreError::Kind::FileMissing:
             return SyncError("The address book " + shown +
-                             " does not exist.\nName an existing book, or make one with "
-                             "\"corvello-db create\".");
+                             " does not exist.\nName an existing book, or make one: a new, empty "
+                             "one with the command corvello-db create " +
+                             shown +
+                             ", or one with the cards of a vCard, CSV or Access file with the "
+                             "command corvello-db import FILE " +
+                             shown + ".");
         case StoreError::Kind::NotAFile: {
             std::error_code ignored;
             const bool folder = fs::is_directory(error.file(), ignored);

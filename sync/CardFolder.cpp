@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
+#include "exchange/CardLimits.h"
 #include "files/HiddenName.h"
 #include "files/NameIfFree.h"
 #include "sync/Hash.h"
@@ -38,6 +40,13 @@ bool isCardFileName(std::string_view name) {
 bool isLeftover(std::string_view name) {
     return name.starts_with('.') && name.substr(1).starts_with(kTemporaryTag) &&
            name.substr(1 + kTemporaryTag.size()).starts_with('-');
+}
+
+// Why a name in the folder leads to no file.
+std::string whyUnreachable(int error) {
+    if (error == ENOENT) return "it is a symbolic link to a file that does not exist";
+    if (error == ELOOP) return "it is a symbolic link that leads back to itself (a loop)";
+    return "it cannot be looked at (" + std::string(std::strerror(error)) + ")";
 }
 
 FileStamp stampOf(const struct stat& status) {
@@ -111,30 +120,51 @@ std::vector<FolderEntry> CardFolder::list() {
         throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), openError);
     }
     std::vector<FolderEntry> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
+    for (;;) {
+        // Each look at an entry may set errno; only readdir's own counts.
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (!entry) break;
         const std::string_view name = entry->d_name;
         if (isLeftover(name)) {
-            leftovers_.emplace_back(name);
+            if (isOurFile(entry->d_name)) leftovers_.emplace_back(name);
+            continue;
         }
         if (!isCardFileName(name)) continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
             continue;
         }
         struct stat status {};
-        if (::fstatat(descriptor_, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+        if (::fstatat(descriptor_, entry->d_name, &status, 0) != 0) {
+            skipped_.push_back(inQuotes(pathOf(name)) + " skipped: " + whyUnreachable(errno) +
+                               ". Remove it or mend it; the other cards are synced.");
             continue;
         }
+        if (!S_ISREG(status.st_mode)) continue;
         entries.push_back({std::string(name), stampOf(status)});
     }
     if (errno != 0) throw SyncError::fromErrno("Reading the folder " + inQuotes(path_), errno);
     return entries;
 }
 
+bool CardFolder::isOurFile(const char* name) const {
+    struct stat status {};
+    return ::fstatat(descriptor_, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+}
+
 std::string CardFolder::read(const std::string& name) const {
     const Descriptor file(::openat(descriptor_, name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw SyncError::fromErrno("Reading " + inQuotes(pathOf(name)), errno);
+    if (static_cast<std::uint64_t>(status.st_size) > exchange::kLargestCardBytes) {
+        throw SyncError("the file is larger than the " + exchange::largestCardInWords() +
+                        " a card may hold. Split or remove it; the other cards are synced.");
+    }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);

@@ -52,8 +52,14 @@ public:
     std::string pathOf(std::string_view name) const override;
 
     // The card files, with their stamps. Notes the temporary files that an
-    // interrupted sync left behind, for removeLeftovers().
+    // interrupted sync left behind, for removeLeftovers(): files of ours
+    // only, never a folder or a link of such a name. A card file name that
+    // leads nowhere (a dangling link, a loop of links) is noted in skipped().
     std::vector<FolderEntry> list();
+    // What list() left out, each a complete message naming the file.
+    const std::vector<std::string>& skipped() const { return skipped_; }
+    // A card file's bytes; throws SyncError for a file larger than the
+    // largest card (exchange::kLargestCardBytes), without reading it.
     std::string read(const std::string& name) const override;
     FileStamp stamp(const std::string& name) const;
 
@@ -78,8 +84,12 @@ public:
     void removeLeftovers();
 
 private:
+    // A regular file of the folder, owned by this user.
+    bool isOurFile(const char* name) const;
+
     std::string path_;
     std::vector<std::string> leftovers_;
+    std::vector<std::string> skipped_;
     int descriptor_ = -1;
 };
 

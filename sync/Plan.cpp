@@ -151,6 +151,7 @@ private:
         switch (step) {
             case Step::Nothing:
                 card.state = state->second;
+                card.sameContent = file->second.newStamp;
                 recordFile(card, file->second.name, file->second.stamp, file->second.contentHash);
                 break;
             case Step::Forget:

@@ -48,6 +48,8 @@ struct CardPlan {
     // The pair's state afterwards.
     enum class StateWrite { None, Put, Remove } stateWrite = StateWrite::None;
     CardState state;
+    // The file's content was found as recorded, under a new stamp.
+    bool sameContent = false;
     // Counted once the plan is carried out.
     Summary counts;
 };

@@ -38,9 +38,11 @@ Summary syncBook(const std::filesystem::path& book, const std::filesystem::path&
     CardFolder cardFolder(folder);
     BookFile bookFile(book);
     Plan plan;
+    std::vector<std::string> skipped;
     try {
         auto states = SyncState(bookFile.connection(), cardFolder.path()).load();
         const auto entries = cardFolder.list();
+        skipped = cardFolder.skipped();
         cardFolder.removeLeftovers();
         BookCards cards(bookFile.connection());
         plan = makePlan(std::move(states), cards, entries, cardFolder, today());
@@ -48,7 +50,8 @@ Summary syncBook(const std::filesystem::path& book, const std::filesystem::path&
         throw SyncError(bookFile.failure("reading", failed));
     }
     Summary summary;
-    summary.problems = std::move(plan.problems);
+    summary.problems = std::move(skipped);
+    summary.problems.insert(summary.problems.end(), plan.problems.begin(), plan.problems.end());
     applyToFolder(plan, cardFolder, options.killAfterFiles, summary);
     try {
         applyToBook(plan, bookFile, cardFolder, started, summary);

@@ -39,6 +39,8 @@ private slots:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void opensTheBookNamedAfterQtOptions();
+    void noDisplaySaysHowToRunIt_data();
+    void noDisplaySaysHowToRunIt();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -140,6 +142,42 @@ void TestCommandLine::opensTheBookNamedAfterQtOptions() {
                               qPrintable(openFiles(process.processId()).join(", ")), 10000);
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
+}
+
+void TestCommandLine::noDisplaySaysHowToRunIt_data() {
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("a book") << QStringList{"Address.mdb"};
+    QTest::newRow("the user's book") << QStringList{"--user-book"};
+    QTest::newRow("a Qt option other than -platform") << QStringList{"-style", "Fusion"};
+}
+
+// Without a display, and without -platform, the window cannot be shown: the
+// program says what is missing and how to run it anyway, and ends normally
+// with status 1, before it has made or opened anything.
+void TestCommandLine::noDisplaySaysHowToRunIt() {
+    QFETCH(QStringList, arguments);
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert("XDG_DATA_HOME", folder_->filePath("data"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder_->path());
+
+    process.start(CORVELLO, arguments);
+
+    QVERIFY(process.waitForFinished(10000));
+    const QString stdErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    for (const char* says : {"corvello: there is no graphical session", "DISPLAY",
+                             "WAYLAND_DISPLAY", "xvfb-run -a corvello"}) {
+        QVERIFY2(stdErr.contains(says), qPrintable(stdErr));
+    }
+    QVERIFY2(!stdErr.contains("reinstall"), qPrintable(stdErr));
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

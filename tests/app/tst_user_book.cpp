@@ -5,10 +5,13 @@
 // nothing. The window runs in this process, on the offscreen platform.
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +89,59 @@ private:
     QTimer timer_;
 };
 
+// Answers the offer with Import Contacts… once, chooses `file` in the file
+// chooser, presses OK on every other message and Escape on the offer when it
+// comes again. Keeps the texts of the messages.
+class ImportAnswers : public QObject {
+public:
+    explicit ImportAnswers(QString file) : file_(std::move(file)) {
+        connect(&timer_, &QTimer::timeout, this, &ImportAnswers::poll);
+        timer_.start(10);
+    }
+    QStringList texts;
+    int offers = 0;
+    bool progressShown = false;
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == answered_) return;
+        // The chooser is asked again until it closes: it may not take the
+        // file before it has read its folder.
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->selectFile(file_);
+            static_cast<QDialog*>(chooser)->accept();
+            return;
+        }
+        answered_ = modal;
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            progressShown = true;
+            for (auto* button : progress->findChildren<QPushButton*>()) {
+                if (button->text() == "Cancel") button->click();
+            }
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        texts.append(box->text() + '\n' + box->informativeText());
+        QAbstractButton* import = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QString::fromUtf8("Import Contacts…")) import = button;
+        }
+        if (!import) {
+            box->button(QMessageBox::Ok)->click();
+        } else if (++offers == 1) {
+            import->click();
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    }
+
+    QString file_;
+    QPointer<QWidget> answered_;
+    QTimer timer_;
+};
+
 }  // namespace
 
 class TestUserBook : public QObject {
@@ -96,8 +152,13 @@ private slots:
     void cleanup();
 
     void entryOpensTheUserBook();
+    void userBookNeedsAnAbsoluteFolder_data();
+    void userBookNeedsAnAbsoluteFolder();
     void missingBookOffer_data();
     void missingBookOffer();
+    void importContacts_data();
+    void importContacts();
+    void importCancelled();
 
 private:
     QString userBook() const { return folder_->filePath("data/corvello/Address.mdb"); }
@@ -128,34 +189,88 @@ void TestUserBook::entryOpensTheUserBook() {
     QVERIFY(open->userBook);
 }
 
+// Without XDG_DATA_HOME, the book is under HOME; a HOME that is empty, unset
+// or relative would put it relative to the current folder, which is refused.
+void TestUserBook::userBookNeedsAnAbsoluteFolder_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("opens");  // empty when refused
+
+    const QByteArray unset = "(unset)";
+    QTest::newRow("HOME set") << QByteArray("/home/ann") << unset
+                              << "/home/ann/.local/share/corvello/Address.mdb";
+    QTest::newRow("relative XDG_DATA_HOME") << QByteArray("/home/ann") << QByteArray("data")
+                                            << "/home/ann/.local/share/corvello/Address.mdb";
+    QTest::newRow("HOME empty") << QByteArray("") << unset << QString();
+    QTest::newRow("HOME unset") << unset << unset << QString();
+    QTest::newRow("both relative") << QByteArray("ann") << QByteArray("data") << QString();
+}
+
+void TestUserBook::userBookNeedsAnAbsoluteFolder() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, opens);
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value == "(unset)")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("HOME", home);
+    set("XDG_DATA_HOME", dataHome);
+
+    const auto request = app::parseCommandLine({"--user-book"});
+    qputenv("HOME", savedHome);
+
+    if (opens.isEmpty()) {
+        const auto* error = std::get_if<app::UsageError>(&request);
+        QVERIFY(error);
+        QVERIFY2(QString::fromStdString(error->message).contains("Set HOME to your home folder"),
+                 error->message.c_str());
+    } else {
+        const auto* open = std::get_if<app::OpenBook>(&request);
+        QVERIFY(open);
+        QCOMPARE(QString::fromStdString(open->file.string()), opens);
+    }
+}
+
 void TestUserBook::missingBookOffer_data() {
+    QTest::addColumn<bool>("usersOwn");
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("made");
 
-    QTest::newRow("Create Empty Book") << "Create Empty Book" << true;
-    QTest::newRow("OK") << "OK" << false;
-    QTest::newRow("default button") << "Return" << false;
-    QTest::newRow("Escape") << "Escape" << false;
-    QTest::newRow("close box") << "close box" << false;
+    QTest::newRow("Create Empty Book") << true << "Create Empty Book" << true;
+    QTest::newRow("OK") << true << "OK" << false;
+    QTest::newRow("default button: Create Empty Book") << true << "Return" << true;
+    QTest::newRow("Escape") << true << "Escape" << false;
+    QTest::newRow("close box") << true << "close box" << false;
+    QTest::newRow("named book: Create Empty Book") << false << "Create Empty Book" << true;
+    QTest::newRow("named book: default button OK") << false << "Return" << false;
+    QTest::newRow("named book: Escape") << false << "Escape" << false;
 }
 
 void TestUserBook::missingBookOffer() {
+    QFETCH(bool, usersOwn);
     QFETCH(QString, way);
     QFETCH(bool, made);
     Answer answer(way);
     QPointer<Form1> form = new Form1;
+    const QString book = usersOwn ? userBook() : folder_->filePath("named/Address.mdb");
+    if (!usersOwn) QVERIFY(QDir(folder_->path()).mkdir("named"));
 
-    form->openBook(app::userBook(), NewBookFolder::Make);
+    form->openBook(book.toStdString(), usersOwn ? NewBookFolder::Make : NewBookFolder::MustExist);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
     QTRY_VERIFY(!answer.text.isEmpty());
-    QVERIFY2(answer.text.contains('"' + userBook() + "\": the file does not exist"),
+    QVERIFY2(answer.text.contains('"' + book + "\": the file does not exist"),
              qPrintable(answer.text));
     auto* name = form->findChild<QLineEdit*>("txtName");
     if (!made) {
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(!QFile::exists(folder_->filePath("data")));
+        QVERIFY(!QFile::exists(book));
         QVERIFY(name->isReadOnly());
         delete form;
         return;
@@ -166,13 +281,123 @@ void TestUserBook::missingBookOffer() {
     QProcess tool;
     tool.start(CORVELLO_DB, {"create", madeByTool});
     QVERIFY(tool.waitForFinished(10000));
-    QCOMPARE(layoutOf(userBook()), layoutOf(madeByTool));
+    QCOMPARE(layoutOf(book), layoutOf(madeByTool));
 
     name->setFocus();
     QTest::keyClicks(name, "First card");
     form->close();
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(testsupport::readNames(userBook()), QStringList{"First card"});
+    QCOMPARE(testsupport::readNames(book), QStringList{"First card"});
+}
+
+void TestUserBook::importContacts_data() {
+    QTest::addColumn<QByteArray>("contents");
+    // The first card of the book made and the number of its cards, or none
+    // when the file is refused.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("cards");
+    // What the summary or the refusal says.
+    QTest::addColumn<QStringList>("says");
+
+    const auto fixture = [](const char* name) {
+        QFile file(QString(JET_FIXTURES) + '/' + name);
+        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", name);
+        return file.readAll();
+    };
+    QTest::newRow("vCard file")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@example.org\r\n"
+               "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xc3\xab \xc3\x85lund\r\n"
+               "END:VCARD\r\n")
+        << "Ann Lee" << 2 << QStringList{"2 added, 0 updated, 0 unchanged"};
+    QTest::newRow("CSV file") << QByteArray(
+                                     "Name,Address,Work,Home,Fax,Email,Website,Other\r\n"
+                                     "Bo Berg,,,,,bo@example.org,,\r\n")
+                              << "Bo Berg" << 1 << QStringList{"1 added"};
+    QTest::newRow("Access book") << fixture("address_jet4_text.mdb") << "Ada Example" << 6
+                                 << QStringList{"Imported 6 cards"};
+    QTest::newRow("vCard cut short")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\n")
+        << QString() << 0 << QStringList{"line", "Nothing was imported"};
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString() << 0
+                               << QStringList{"no text file"};
+    QTest::newRow("Access book without the table")
+        << fixture("test2V1997.mdb") << QString() << 0 << QStringList{"no table \"Address\""};
+}
+
+// Import Contacts… makes the user's book, folder and all, from the file
+// chosen, with corvello-db import's code, says what came over and opens
+// the book; a file that cannot be imported is refused with its name and
+// line, nothing is made, and the offer comes again.
+void TestUserBook::importContacts() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, first);
+    QFETCH(int, cards);
+    QFETCH(QStringList, says);
+    const QString source = folder_->filePath("contacts file");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    ImportAnswers answers(source);
+    QPointer<Form1> form = new Form1;
+
+    form->openBook(*app::userBook(), NewBookFolder::Make);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+
+    const bool made = cards > 0;
+    QTRY_COMPARE(answers.offers, made ? 1 : 2);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(answers.texts.size(), 2 + (made ? 0 : 1));
+    const QString told = answers.texts[1];
+    QVERIFY2(told.contains('"' + source + '"'), qPrintable(told));
+    for (const QString& word : says) QVERIFY2(told.contains(word), qPrintable(told));
+    auto* name = form->findChild<QLineEdit*>("txtName");
+    if (!made) {
+        QVERIFY(!QFile::exists(folder_->filePath("data")));
+        QVERIFY(name->isReadOnly());
+        delete form;
+        return;
+    }
+    QVERIFY2(told.contains('"' + userBook() + '"'), qPrintable(told));
+    QVERIFY(!name->isReadOnly());
+    QCOMPARE(name->text(), first);
+    form->close();
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(testsupport::readNames(userBook()).size(), cards);
+}
+
+// An import long enough to show its progress dialog, cancelled there, makes
+// nothing, leaves nothing behind, and the offer comes again.
+void TestUserBook::importCancelled() {
+    const QString source = folder_->filePath("many.vcf");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 200000; ++i) {
+        file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person %1\r\nEND:VCARD\r\n")
+                       .arg(i)
+                       .toUtf8());
+    }
+    file.close();
+    ImportAnswers answers(source);
+    QPointer<Form1> form = new Form1;
+
+    form->openBook(*app::userBook(), NewBookFolder::Make);
+    form->show();
+
+    QTRY_VERIFY_WITH_TIMEOUT(answers.progressShown, 20000);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.offers, 2, 20000);
+    QVERIFY2(sinceCancel.elapsed() < 5000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(answers.texts.size(), 2);
+    QVERIFY(!QFile::exists(folder_->filePath("data")));
+    QVERIFY(form->findChild<QLineEdit*>("txtName")->isReadOnly());
+    delete form;
 }
 
 QTEST_MAIN(TestUserBook)

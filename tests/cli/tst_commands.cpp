@@ -5,6 +5,8 @@
 #include <set>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "store/AddressRecord.h"
 #include "tests/cli/Commands.h"
@@ -304,12 +306,96 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"import", "missing.vcf", "no/such/folder/book.mdb"},
                 1,
                 "\"missing.vcf\": the file does not exist"},
-        Refusal{{"import", "notes.txt", "book.mdb"}, 1, "neither a vCard file"},
+        Refusal{{"import", "notes.txt", "book.mdb"}, 1, "neither begins a vCard"},
         Refusal{{"export", "missing.mdb", "out.vcf"}, 1, "does not exist"},
         Refusal{{"export", "book.mdb", "out.txt"}, 2, "the format cannot be told"},
         Refusal{{"export", "book.mdb", "out.vcf", "--format", "ldif"}, 2, "--format takes"},
         Refusal{{"query", "--book", "missing.mdb", "ann"}, 1, "does not exist"},
         Refusal{{"query"}, 2, "needs the text"}));
+
+struct Unreadable {
+    const char* name;
+    std::string contents;
+    // What the message says the file is, and what it advises.
+    const char* is;
+    const char* advice;
+};
+
+class UnreadableSources : public CommandTest, public testing::WithParamInterface<Unreadable> {};
+
+// A file that is none of the kinds import reads is told for what it is, with
+// what to do about it; nothing is made.
+TEST_P(UnreadableSources, SayWhatTheFileIs) {
+    writeFile(at("source"), GetParam().contents);
+    const auto ran = run({"import", "source", "new.mdb"});
+    EXPECT_EQ(ran.exitStatus, 1);
+    EXPECT_NE(ran.err.find("Cannot import \""), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find(GetParam().is), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find(GetParam().advice), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("neither a vCard file"), std::string::npos) << ran.err;
+    EXPECT_EQ(otherFiles({"source"}), std::vector<std::string>{});
+}
+
+std::string utf16(std::string_view ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const char c : ascii) {
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableSources,
+    testing::Values(
+        Unreadable{"empty", "", "the file is empty", "Export the contacts as vCard"},
+        Unreadable{"blank lines", "\r\n  \r\n", "only blank lines", "Export the contacts"},
+        Unreadable{"a SQLite book", std::string("SQLite format 3\0", 16) + std::string(200, 'x'),
+                   "a SQLite database", "corvello-db export"},
+        Unreadable{"UTF-16 vCard, little-endian",
+                   utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n", false), "UTF-16",
+                   "Save it as UTF-8"},
+        Unreadable{"UTF-16 CSV, big-endian", utf16("Name,Email\r\nAnn,a@b.example\r\n", true),
+                   "UTF-16", "Save it as UTF-8"},
+        Unreadable{"semicolon CSV", "Name;Email\r\nAnn;a@b.example\r\n",
+                   "\"Name;Email\", separates its columns with semicolons",
+                   "Save it as CSV with commas"},
+        Unreadable{"ZIP archive", std::string("PK\x03\x04\x14\0\0\0", 8) + "contacts.vcf",
+                   "a ZIP archive", "Unpack it"},
+        Unreadable{"plain text", "Ann Lee\nBo Berg\n", "its first line, \"Ann Lee\", neither",
+                   "Export the contacts as vCard"},
+        Unreadable{"binary", std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0", 10), "no text file",
+                   "Export the contacts"}),
+    [](const testing::TestParamInfo<Unreadable>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+// A command that needs a book and finds none says which commands make one,
+// for that very file, and makes nothing itself.
+class MissingBook : public CommandTest,
+                    public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(MissingBook, SaysWhichCommandsMakeOne) {
+    fs::create_directory(at("folder"));
+    const auto ran = run(GetParam());
+    EXPECT_EQ(ran.exitStatus, 1);
+    const std::string book = at("missing.mdb").string();
+    for (const std::string& says :
+         {std::string("does not exist"), "corvello-db create \"" + book + '"',
+          "corvello-db import FILE \"" + book + '"'}) {
+        EXPECT_NE(ran.err.find(says), std::string::npos) << says << " in: " << ran.err;
+    }
+    EXPECT_EQ(otherFiles({"folder"}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MissingBook,
+    testing::Values(std::vector<std::string>{"export", "missing.mdb", "out.vcf"},
+                    std::vector<std::string>{"query", "--book", "missing.mdb", "ann"},
+                    std::vector<std::string>{"sync", "missing.mdb", "folder"}));
 
 TEST_F(CommandTest, QueryAnswersInTheMailProgramsFormat) {
     std::vector<AddressRecord> cards(4);

@@ -2,6 +2,7 @@
 // of other programs' exports, and broken files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,5 +211,51 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"unknown_header", "Vorname,Nachname\nA,B\n", 1, "first row"},
         Broken{"empty", "", 1, "empty"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cell's own line breaks come back as they were, whichever they are.
+TEST(CsvRead, KeepsEachCellsLineBreaks) {
+    const std::vector<std::string> values = {"lone\nline feed", "lone\rreturn", "both\r\nends",
+                                             "mixed\n\r\r\n"};
+    std::ostringstream out;
+    exchange::CsvWriter writer(out);
+    for (const std::string& value : values) {
+        AddressRecord record;
+        record.values.fill(value);
+        writer.write(record);
+    }
+    std::istringstream in(out.str());
+    CsvReader reader(in);
+    for (const std::string& value : values) {
+        Card card;
+        ASSERT_TRUE(reader.next(card));
+        AddressRecord expected;
+        expected.values.fill(value);
+        EXPECT_EQ(card.fields, expected);
+    }
+}
+
+// The header is mapped once: a row of a file with tens of thousands of
+// numbered columns is read in time linear in its size (it was quadratic,
+// about 19 s for this file).
+TEST(CsvRead, ManyColumnsTakeLinearTime) {
+    constexpr int kGroups = 10000;
+    std::string header = "First Name,Last Name,Labels";
+    std::string row = "Ann,Lee,";
+    for (int i = 1; i <= kGroups; ++i) {
+        const std::string n = std::to_string(i);
+        header += ",Phone " + n + " - Type,Phone " + n + " - Value,E-mail " + n +
+                  " - Value,Custom " + n + " - Value";
+        row += ",Mobile," + n + ",a" + n + "@example.org,c" + n;
+    }
+    std::istringstream in(header + "\r\n" + row + "\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    CsvReader reader(in);
+    Card card;
+    ASSERT_TRUE(reader.next(card));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(card.fields[store::Field::Email], "a1@example.org");
+    EXPECT_EQ(card.extras.size(), 3u * kGroups - 3);
+    EXPECT_LT(took, std::chrono::seconds(3));
+}
 
 }  // namespace

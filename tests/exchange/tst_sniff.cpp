@@ -40,8 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         Sample{"csv_one_line", "First Name,Last Name", SourceKind::Csv},
         Sample{"sqlite", std::string("SQLite format 3\0", 16), SourceKind::Unknown},
         Sample{"text_without_comma", "hello\nworld, later\n", SourceKind::Unknown},
-        Sample{"nul_bytes", std::string("a,b\0c", 5), SourceKind::Unknown},
-        Sample{"empty", "", SourceKind::Unknown}),
+        Sample{"nul_in_a_value", std::string("a,b\0c", 5), SourceKind::Csv},
+        Sample{"vcard_with_nul_in_a_value",
+               std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:a\0b\r\nEND:VCARD\r\n", 45),
+               SourceKind::VCard},
+        Sample{"empty", "", SourceKind::Empty},
+        Sample{"blank_lines_after_bom", "\xEF\xBB\xBF\r\n \n\t", SourceKind::Empty},
+        Sample{"utf16_le_bom",
+               std::string("\xFF\xFE"
+                           "B\0E\0",
+                           6),
+               SourceKind::Utf16},
+        Sample{"utf16_be_bom", std::string("\xFE\xFF\0B\0E", 6), SourceKind::Utf16},
+        Sample{"utf16_le_without_bom", std::string("N\0a\0m\0e\0,\0", 10), SourceKind::Utf16},
+        Sample{"utf16_be_without_bom", std::string("\0B\0E\0G\0I\0N", 10), SourceKind::Utf16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sniff, MissingFileIsUnknown) {

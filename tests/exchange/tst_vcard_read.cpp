@@ -258,6 +258,16 @@ std::vector<Producer> producers() {
              "", "", "", "", "", ""}}},
           {{{"US", "1 Main St\r\nHillsborough, CA 94010\r\nU.S.A.", "", "", "", "", "", ""}}},
           {{{"DE", "Markt 1\r\n10117 Berlin\r\nDeutschland", "", "", "", "", "", ""}}}}},
+        {"quoted_printable_soft_break_before_the_end",
+         crlf("BEGIN:VCARD\nVERSION:2.1\nFN:Ann\nNOTE;ENCODING=QUOTED-PRINTABLE:caf=C3=A9=\n"
+              "END:VCARD\n"),
+         {{{{"Ann", "", "", "", "", "", "", "caf\xC3\xA9"}}}}},
+        {"agent_card_inside_a_2_1_card",
+         crlf("BEGIN:VCARD\nVERSION:2.1\nFN:Ann Boss\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\n"
+              "N:Friday;Fred\nTEL;WORK:555-0100\nEND:VCARD\nTEL;HOME:555-0200\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:2.1\nFN:Next\nEND:VCARD\n"),
+         {{{{"Ann Boss", "", "", "555-0200", "", "", "", "Agent: Fred Friday"}}},
+          {{{"Next", "", "", "", "", "", "", ""}}}}},
     };
 }
 
@@ -371,6 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                1},
         Broken{"unknown_charset", kGoodCard + "BEGIN:VCARD\nNOTE;CHARSET=X-NOPE:abc\nEND:VCARD\n",
                6, 2, "X-NOPE", 1},
+        Broken{"two_files_joined", "\xEF\xBB\xBF" + kGoodCard + "\xEF\xBB\xBF" + kGoodCard, 5, 0,
+               "byte-order mark", 1},
+        Broken{"agent_card_without_end", "BEGIN:VCARD\nFN:A\nAGENT:\nBEGIN:VCARD\nFN:B\n", 4, 1,
+               "agent's card", 0},
         Broken{"unclosed_quote", "BEGIN:VCARD\nADR;LABEL=\"abc:;;x\nEND:VCARD\n", 2, 1,
                "not closed", 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,11 +3,13 @@
 // window closes.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include "dialogs/FindDialog.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
 #include "tests/mainwindow/BookFolder.h"
@@ -72,6 +74,8 @@ private slots:
     void closingTheCardLeavesAnOpenDialog();
     void closingTheLastWindowEndsTheProgram_data();
     void closingTheLastWindowEndsTheProgram();
+    void findDialogClosesWithTheCard_data();
+    void findDialogClosesWithTheCard();
 
 private:
     std::unique_ptr<BookFolder> folder_;
@@ -197,6 +201,41 @@ void TestAboutMenu::closingTheLastWindowEndsTheProgram() {
 
     QVERIFY2(quit, "the program did not end when its last window closed");
     QTRY_VERIFY(window.gone());
+}
+
+// The Find dialog is the window's own: it goes with the window (a running
+// search stopped), and the program ends, however the card is closed.
+void TestAboutMenu::findDialogClosesWithTheCard_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("searching");
+    for (const char* way : {"cmdExit", "mnuExit", "close"}) {
+        QTest::addRow("%s, idle", way) << way << false;
+        QTest::addRow("%s, searching", way) << way << true;
+    }
+}
+
+void TestAboutMenu::findDialogClosesWithTheCard() {
+    QFETCH(QString, way);
+    QFETCH(bool, searching);
+    QFile::remove(folder_->book());
+    makeBook(folder_->book(), searching ? 200000 : 3);
+    MainWindow window;
+    QTest::keyClick(window.control("txtName"), Qt::Key_F, Qt::ControlModifier);
+    QPointer<FindDialog> find = window->findChild<FindDialog*>();
+    QVERIFY(find && find->isVisible());
+
+    const bool quit = runUntilQuit([&] {
+        if (searching) {
+            find->findChild<QLineEdit*>("txtFind")->setText("no card holds this");
+            QTest::mouseClick(find->findChild<QPushButton*>("cmdFindNext"), Qt::LeftButton);
+        }
+        if (way == "cmdExit") window.click("cmdExit");
+        if (way == "mnuExit") choose(window, "mnuExit");
+        if (way == "close") window->close();
+    });
+
+    QVERIFY2(quit, "the program did not end with the Find dialog open");
+    QVERIFY(!find || !find->isVisible());
 }
 
 QTEST_MAIN(TestAboutMenu)

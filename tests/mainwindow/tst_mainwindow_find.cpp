@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "dialogs/FindDialog.h"
+#include "forms/PlaceBeside.h"
 #include "tests/mainwindow/BookFolder.h"
 #include "tests/mainwindow/MainWindow.h"
 #include "tests/support/Cards.h"
@@ -66,6 +67,9 @@ private slots:
     void init();
     void cleanup();
 
+    void placedBeside_data();
+    void placedBeside();
+    void dialogLeavesTheCardInSight();
     void findsFromTheCurrentCardOn_data();
     void findsFromTheCurrentCardOn();
     void notFoundIsSaidInTheDialog();
@@ -88,30 +92,86 @@ void TestFind::cleanup() {
     folder_.reset();
 }
 
+void TestFind::placedBeside_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QPoint>("placed");
+
+    const QRect large(0, 0, 1920, 1080);
+    const QRect small(0, 0, 800, 600);
+    const QSize dialog(300, 150);
+    QTest::newRow("large screen: right of the window")
+        << large << QRect(100, 100, 500, 350) << dialog << QPoint(600, 100);
+    QTest::newRow("large screen, window at the right edge: below")
+        << large << QRect(1500, 100, 400, 350) << dialog << QPoint(1500, 450);
+    QTest::newRow("large screen, low window: right, moved up onto the screen")
+        << large << QRect(100, 800, 500, 250) << QSize(300, 400) << QPoint(600, 680);
+    QTest::newRow("second screen to the right: right of the window, on that screen")
+        << QRect(1920, 0, 1280, 1024) << QRect(2000, 50, 500, 350) << dialog << QPoint(2500, 50);
+    QTest::newRow("small screen: below")
+        << small << QRect(400, 50, 380, 300) << dialog << QPoint(400, 350);
+    QTest::newRow("small screen, below is full: left")
+        << small << QRect(400, 100, 380, 450) << dialog << QPoint(100, 100);
+    QTest::newRow("small screen, no side fits: the roomiest, on the screen")
+        << small << QRect(0, 0, 640, 480) << dialog << QPoint(500, 0);
+}
+
+// The Find dialog goes where it covers none of the window, on the screen.
+void TestFind::placedBeside() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, window);
+    QFETCH(QSize, dialog);
+    QFETCH(QPoint, placed);
+
+    QCOMPARE(forms::placeBeside(window, dialog, screen), placed);
+}
+
+void TestFind::dialogLeavesTheCardInSight() {
+    MainWindow window;
+    FindDialog* dialog = openFind(window);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(!dialog->frameGeometry().intersects(window->frameGeometry()),
+             qPrintable(QString("dialog %1,%2 %3x%4 over the window")
+                            .arg(dialog->x())
+                            .arg(dialog->y())
+                            .arg(dialog->width())
+                            .arg(dialog->height())));
+    QVERIFY(screen.contains(dialog->frameGeometry()));
+}
+
 void TestFind::findsFromTheCurrentCardOn_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("found");
+    // The dialog's result line after the search.
+    QTest::addColumn<QString>("note");
 
     QTest::newRow("name, forward") << 1 << "carl"
-                                   << "cmdFindNext" << 3;
+                                   << "cmdFindNext" << 3 << "";
     QTest::newRow("case and accents") << 2 << "ålesund"
-                                      << "cmdFindNext" << 4;
+                                      << "cmdFindNext" << 4 << "";
     QTest::newRow("sharp s as ss") << 1 << "WEISS"
-                                   << "cmdFindNext" << 3;
+                                   << "cmdFindNext" << 3 << "";
     QTest::newRow("phone field") << 1 << "0202"
-                                 << "cmdFindNext" << 2;
+                                 << "cmdFindNext" << 2 << "";
     QTest::newRow("web site field") << 1 << "OBERG"
-                                    << "cmdFindNext" << 5;
+                                    << "cmdFindNext" << 5 << "";
     QTest::newRow("wraps forward") << 4 << "alesund"
-                                   << "cmdFindNext" << 1;
+                                   << "cmdFindNext" << 1 << "Went on from the first card.";
     QTest::newRow("backward") << 4 << "Alesund"
-                              << "cmdFindPrevious" << 1;
+                              << "cmdFindPrevious" << 1 << "";
     QTest::newRow("wraps backward") << 1 << "alesund"
-                                    << "cmdFindPrevious" << 4;
-    QTest::newRow("the current card comes last") << 3 << "weiß"
-                                                 << "cmdFindNext" << 3;
+                                    << "cmdFindPrevious" << 4 << "Went on from the last card.";
+    QTest::newRow("the current card comes last")
+        << 3 << "weiß"
+        << "cmdFindNext" << 3 << "This is the only card that holds \"weiß\".";
+    QTest::newRow("the only card, backward")
+        << 2 << "chess"
+        << "cmdFindPrevious" << 2 << "This is the only card that holds \"chess\".";
 }
 
 void TestFind::findsFromTheCurrentCardOn() {
@@ -119,6 +179,7 @@ void TestFind::findsFromTheCurrentCardOn() {
     QFETCH(QString, text);
     QFETCH(QString, button);
     QFETCH(int, found);
+    QFETCH(QString, note);
     MainWindow window;
     goToCard(window, from);
     FindDialog* dialog = openFind(window);
@@ -128,7 +189,7 @@ void TestFind::findsFromTheCurrentCardOn() {
 
     QTRY_VERIFY(idle(dialog));
     QCOMPARE(window.card(), onScreen(kCards[found - 1]));
-    QCOMPARE(dialog->findChild<QLabel*>("lblResult")->text(), QString());
+    QCOMPARE(dialog->findChild<QLabel*>("lblResult")->text(), note);
     QVERIFY2(boxes_->seen().isEmpty(), qPrintable(boxes_->texts()));
 }
 

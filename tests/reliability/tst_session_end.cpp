@@ -60,6 +60,8 @@ private slots:
     void signalSavesAndEnds_data();
     void signalSavesAndEnds();
     void lostDisplaySaves();
+    void signalEndsWhileAMessageWaits_data();
+    void signalEndsWhileAMessageWaits();
 
 private:
     // Starts the program's window typing a new name over card 1's.
@@ -122,6 +124,32 @@ void TestSessionEnd::lostDisplaySaves() {
 
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(readNames(folder_->book()), QStringList({"Typed before the end", "Card 2", "Card 3"}));
+}
+
+void TestSessionEnd::signalEndsWhileAMessageWaits_data() { signalSavesAndEnds_data(); }
+
+// The message about a missing book waits for an answer; the signal ends the
+// program all the same, at once, and the message's offer is not taken.
+void TestSessionEnd::signalEndsWhileAMessageWaits() {
+    QFETCH(int, signal);
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QDir::currentPath());
+    program.start(CORVELLO, {"missing.mdb"});
+    QVERIFY(program.waitForStarted());
+    QTest::qWait(3000);
+    QCOMPARE(program.state(), QProcess::Running);
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+
+    const bool ended = program.waitForFinished(4000);
+    if (!ended) program.kill();
+    QVERIFY2(ended, "the program still ran 4 s after the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+    QVERIFY(!QFileInfo::exists("missing.mdb"));
 }
 
 QTEST_MAIN(TestSessionEnd)

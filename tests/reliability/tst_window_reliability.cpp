@@ -58,6 +58,8 @@ private slots:
     void writerHoldsTheLockPastTheTimeout();
     void cardDeletedByTheOtherProgram_data();
     void cardDeletedByTheOtherProgram();
+    void fieldChangedByTheOtherProgram_data();
+    void fieldChangedByTheOtherProgram();
     void discardingTheDeletedCardFails_data();
     void discardingTheDeletedCardFails();
     void sessionManagerAsksToSave();
@@ -209,6 +211,48 @@ void TestWindowReliability::cardDeletedByTheOtherProgram() {
     }
     QCOMPARE(readNames(folder_->book()), names);
     QCOMPARE(boxes_->seen().size(), 2);
+}
+
+void TestWindowReliability::fieldChangedByTheOtherProgram_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other");
+
+    const QString other = sampleCard(1)[7];
+    QTest::newRow("keep my text") << "Keep My Text"
+                                  << "Typed" << other + "\r\nName saved by another program: Theirs";
+    QTest::newRow("take the other text") << "Take the Other Text"
+                                         << "Theirs" << other;
+}
+
+// The other program saves the field the user is typing into: leaving the
+// card shows the other text and asks; Cancel stays with the typed text, and
+// either choice keeps what the user chose, the other text not lost.
+void TestWindowReliability::fieldChangedByTheOtherProgram() {
+    QFETCH(QString, choice);
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+    makeBook(folder_->book(), 3);
+    MainWindow window;
+    window.type("txtName", "Typed");
+    makeDatabase(folder_->book(),
+                 R"(UPDATE "Address" SET "Name" = 'Theirs' WHERE "Name" = 'Card 1')");
+
+    boxes_->answer(QMessageBox::Cancel);
+    window.click("cmdNext");
+    QTRY_COMPARE(boxes_->seen().size(), 1);
+    QVERIFY2(boxes_->seen().first().text.contains("\"Theirs\""),
+             qPrintable(boxes_->seen().first().text));
+    QCOMPARE(window.shown("txtName"), "Typed");
+    QCOMPARE(readBook(folder_->book()).first()[0], "Theirs");
+
+    boxes_->answerWithButton(choice);
+    window.click("cmdNext");
+    QTRY_COMPARE(boxes_->seen().size(), 2);
+    QCOMPARE(window.shown("txtName"), "Card 2");
+    const auto stored = readBook(folder_->book()).first();
+    QCOMPARE(stored[0], name);
+    QCOMPARE(stored[7], other);
 }
 
 void TestWindowReliability::discardingTheDeletedCardFails_data() {

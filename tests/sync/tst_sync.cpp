@@ -231,10 +231,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "Other TEXT); CREATE TRIGGER keep_out BEFORE INSERT ON Address "
                      "WHEN NEW.Email IN (SELECT Email FROM Address) "
                      "BEGIN SELECT RAISE(IGNORE); END",
-                     "dropped it"}),
+                     "dropped it"},
+        OddTableCase{"UNIQUE ... ON CONFLICT REPLACE, which would remove the book's card",
+                     "CREATE TABLE Address (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                     "Address TEXT, Work TEXT, Home TEXT, Fax TEXT, "
+                     "Email TEXT UNIQUE ON CONFLICT REPLACE, Website TEXT, Other TEXT)",
+                     "removed another card"}),
     [](const testing::TestParamInfo<OddTableCase>& info) {
         return "Case" + std::to_string(info.index);
     });
+
+// A column named "rowid", one value on every card: each card is still a card
+// of its own, on both sides, and a second sync finds nothing to do.
+TEST(SyncTest, AColumnNamedRowidDoesNotJoinCards) {
+    Pair pair;
+    pair.sql(
+        "DROP TABLE Address; CREATE TABLE Address (rowid TEXT, Name TEXT, Address TEXT, "
+        "Work TEXT, Home TEXT, Fax TEXT, Email TEXT, Website TEXT, Other TEXT); "
+        "INSERT INTO Address (rowid, Name, Work) VALUES ('1', 'Ann', '1'), ('1', 'Bob', '2'), "
+        "('1', 'Cid', '3')");
+    for (const char* name : {"Dee", "Eve", "Fay"}) {
+        pair.write(name, std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + name +
+                             "\r\nFN:" + name + "\r\nEND:VCARD\r\n");
+    }
+    const auto first = pair.sync();
+    EXPECT_EQ(first.book.added, 3);
+    EXPECT_EQ(first.folder.added, 3);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(pair.vdir())) {
+        files += entry.path().extension() == ".vcf";
+    }
+    EXPECT_EQ(files, 6u);
+    EXPECT_EQ(pair.cards().size(), 6u);
+    const auto second = pair.sync();
+    EXPECT_EQ(second.book.added + second.book.changed + second.book.deleted, 0);
+    EXPECT_EQ(second.folder.added + second.folder.changed + second.folder.deleted, 0);
+    EXPECT_EQ(pair.cards().size(), 6u);
+}
 
 // A Name stored with a stray byte that is not UTF-8 keeps its bytes: the file
 // gets U+FFFD for that byte alone, no sync counts the card as changed, and an
@@ -279,6 +312,69 @@ TEST(SyncTest, NothingChangedReadsAndWritesNothing) {
     EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
     EXPECT_EQ(summary.book.changed + summary.book.deleted, 0);
     EXPECT_EQ(fs::last_write_time(pair.book()), bookTime);
+}
+
+// Files dated in the future (another machine's clock) settle by content: the
+// second sync finds them as recorded, and from then on they are not read.
+TEST(SyncTest, FilesFromTheFutureSettle) {
+    Pair pair;
+    pair.sync();
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const auto& entry : fs::directory_iterator(pair.vdir())) {
+        fs::last_write_time(entry.path(), future);
+    }
+    pair.sync();
+    pair.sync();
+    // The same stamp over garbage: a sync that read the file would name it.
+    const std::string text = pair.read("ann");
+    std::fstream(pair.file("ann"), std::ios::in | std::ios::out | std::ios::binary)
+        << std::string(text.size(), 'x');
+    fs::last_write_time(pair.file("ann"), future);
+    const auto summary = pair.sync();
+    EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
+}
+
+// Entries that lead nowhere are named and skipped, and the rest syncs; names
+// like our temporary files are removed only when they are files of ours.
+TEST(SyncTest, OddEntriesAreSkippedAndTheRestSyncs) {
+    Pair pair;
+    const fs::path outside = pair.vdir().parent_path() / "outside.txt";
+    std::ofstream(outside) << "keep me";
+    fs::create_symlink("missing.vcf", pair.vdir() / "dangling.vcf");
+    fs::create_symlink("loop.vcf", pair.vdir() / "loop.vcf");
+    fs::create_directory(pair.vdir() / ".corvello-sync-folder");
+    std::ofstream(pair.vdir() / ".corvello-sync-folder" / "inside") << "keep me";
+    fs::create_symlink(outside, pair.vdir() / ".corvello-sync-link");
+
+    const auto summary = pair.sync();
+
+    EXPECT_EQ(summary.folder.added, 2);
+    ASSERT_EQ(summary.problems.size(), 2u);
+    const std::string problems = summary.problems[0] + "\n" + summary.problems[1];
+    EXPECT_NE(problems.find("dangling.vcf\" skipped: it is a symbolic link to a file that does "
+                            "not exist"),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find("loop.vcf\" skipped: it is a symbolic link that leads back"),
+              std::string::npos)
+        << problems;
+    EXPECT_TRUE(fs::exists(pair.vdir() / ".corvello-sync-folder" / "inside"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(pair.vdir() / ".corvello-sync-link")));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+// A card file larger than any card is named and skipped unread.
+TEST(SyncTest, HugeCardFileIsSkipped) {
+    Pair pair;
+    std::ofstream(pair.vdir() / "huge.vcf") << "BEGIN:VCARD\r\n";
+    fs::resize_file(pair.vdir() / "huge.vcf", (std::uintmax_t{16} << 20) + 1);
+    const auto summary = pair.sync();
+    EXPECT_EQ(summary.folder.added, 2);
+    ASSERT_EQ(summary.problems.size(), 1u);
+    EXPECT_NE(summary.problems[0].find("huge.vcf\" skipped: the file is larger than the 16 MB a "
+                                       "card may hold"),
+              std::string::npos)
+        << summary.problems[0];
 }
 
 TEST(SyncTest, TemporaryFilesOfAKilledSyncAreRemovedAndOtherFilesKept) {
