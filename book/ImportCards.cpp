@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "exchange/Csv.h"
 #include "exchange/ReadError.h"
 #include "exchange/Sniff.h"
+#include "exchange/Text.h"
 #include "exchange/VCardReader.h"
 #include "store/AddressTable.h"
 #include "store/CardIdentity.h"
@@ -153,11 +155,24 @@ public:
             throw FileError(kAction, file, "the file cannot be read",
                             "Check that the file exists and that you may read it.");
         }
+        // UTF-16 (with its byte-order mark) is read whole and as UTF-8.
+        std::istream* in = &stream_;
+        std::array<char, 2> start{};
+        stream_.read(start.data(), start.size());
+        if (exchange::text::hasUtf16ByteOrderMark(std::string_view(start.data(), 2))) {
+            std::string bytes(start.data(), 2);
+            bytes.append(std::istreambuf_iterator<char>(stream_), {});
+            converted_.emplace(exchange::text::fromUtf16(bytes));
+            in = &*converted_;
+        } else {
+            stream_.clear();
+            stream_.seekg(0);
+        }
         guarded([&] {
             if (kind == exchange::SourceKind::VCard) {
-                vcards_.emplace(stream_);
+                vcards_.emplace(*in);
             } else {
-                csv_.emplace(stream_);
+                csv_.emplace(*in);
             }
         });
     }
@@ -200,6 +215,7 @@ private:
     std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
+    std::optional<std::istringstream> converted_;
     std::optional<exchange::VCardReader> vcards_;
     std::optional<exchange::CsvReader> csv_;
 };
@@ -282,7 +298,9 @@ exchange::SourceKind sourceKind(const fs::path& source) {
     std::ifstream in(source, std::ios::binary);
     in.read(firstBytes.data(), static_cast<std::streamsize>(firstBytes.size()));
     firstBytes.resize(static_cast<std::size_t>(in.gcount()));
-    const auto kind = exchange::sniff(firstBytes);
+    auto kind = exchange::sniff(firstBytes);
+    if (kind == exchange::SourceKind::Utf16 && exchange::text::hasUtf16ByteOrderMark(firstBytes))
+        kind = exchange::sniff(exchange::text::fromUtf16(firstBytes));
     // An empty or UTF-16 file is one that cannot be imported as it is.
     if (kind == exchange::SourceKind::Unknown || kind == exchange::SourceKind::Empty ||
         kind == exchange::SourceKind::Utf16) {

@@ -40,11 +40,23 @@ std::vector<Export> exports() {
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
+    // As a spreadsheet saves "Unicode text": UTF-16, little-endian, with its
+    // byte-order mark, tabs between the cells.
+    const auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (const char c : ascii) out += std::string{c == ',' ? '\t' : c, '\0'};
+        return out;
+    };
+    const std::string semicolons =
+        "Name;Email;Home\r\nHal In;hal@example.org;1\r\nIda Jo;ida@example.org;2\r\n";
     return {
         {"android_without_uids", "in.vcf", android, 2, replaced(android, "+47 1", "+47 9")},
         {"server_with_uids", "in.vcf", server, 1, replaced(server, "NOTE:x", "NOTE:y")},
         {"google_csv", "in.csv", google, 2, replaced(google, "+1 5", "+1 9")},
         {"thunderbird_csv", "in.csv", thunderbird, 1, replaced(thunderbird, "1980", "1981")},
+        {"google_csv_utf16_tabs", "in.csv", utf16(google), 2,
+         utf16(replaced(google, "+1 5", "+1 9"))},
+        {"our_csv_with_semicolons", "in.csv", semicolons, 2, replaced(semicolons, ";1", ";3")},
     };
 }
 
