@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,12 +17,16 @@
 #include "book/MakeAddressBook.h"
 #include "book/NewBookFile.h"
 #include "book/UnknownSource.h"
+#include "exchange/CardDigest.h"
 #include "exchange/Csv.h"
 #include "exchange/ReadError.h"
 #include "exchange/Sniff.h"
+#include "exchange/Text.h"
 #include "exchange/VCardReader.h"
 #include "store/AddressTable.h"
+#include "store/CardIdentity.h"
 #include "store/ExistingBook.h"
+#include "store/ImportDigests.h"
 #include "store/NewBook.h"
 
 namespace book {
@@ -43,26 +48,49 @@ std::string cardInWords(const exchange::Card& card) {
     return "a card without a name";
 }
 
-// Writes the cards through the book's card path, matching them to the
-// book's cards by UID; a card the book's table does not take stops the
-// import, naming the card, and the caller's transaction then changes nothing.
+// Writes the cards through the book's card path. A card imported before
+// (the same digest, its card still in the book) is left as the book has it;
+// any other card is matched to the book's cards by UID. A card the book's
+// table does not take stops the import, naming the card, and the caller's
+// transaction then changes nothing.
 class CardWriter {
 public:
-    CardWriter(store::AddressTable& cards, const std::string& book) : cards_(cards), book_(book) {}
+    CardWriter(const sqlite::Connection& connection, store::AddressTable& cards,
+               const std::string& book)
+        : cards_(cards), book_(book) {
+        try {
+            digests_.emplace(connection);
+        } catch (const store::LayoutRefused& refused) {
+            throw store::StoreError(store::StoreError::Operation::Add,
+                                    store::StoreError::Kind::LayoutTaken, book, refused.what());
+        }
+    }
 
     // Merges the card's extras into its fields: what the book stores.
     void write(exchange::Card& card, ImportedCards& counts) {
+        const std::string digest = exchange::cardDigest(card);
         card.mergeExtras();
         counts.binaryValuesLeftOut += static_cast<std::size_t>(card.binaryValuesLeftOut);
+        counts.damagedValues += static_cast<std::size_t>(card.damagedValues);
+        if (const auto known = digests_->uidOf(digest); known && cards_.withUid(*known)) {
+            ++counts.unchanged;
+            return;
+        }
         // Most imported cards are new: try the insert, and update only when
-        // the book holds the UID already.
-        auto written = cards_.insert(card.fields, card.uid);
+        // the book holds the UID already. A card without a UID gets one now
+        // (a new book gives UIDs only once complete), so that its digest
+        // names it.
+        auto written =
+            cards_.insert(card.fields, card.uid.empty() ? store::AddressTable::newUid() : card.uid);
+        std::string uid = written.card.uid;
         if (written.outcome == store::Written::Outcome::UidTaken) {
             written = update(card, counts);
+            uid = card.uid;
         } else if (written.outcome == store::Written::Outcome::Done) {
             ++counts.added;
         }
         if (written.outcome != store::Written::Outcome::Done) refuse(card, written);
+        if (!uid.empty()) digests_->remember(digest, uid);
     }
 
 private:
@@ -106,6 +134,7 @@ private:
 
     store::AddressTable& cards_;
     const std::string& book_;
+    std::optional<store::ImportDigests> digests_;
 };
 
 bool isEmpty(const exchange::Card& card) {
@@ -126,11 +155,24 @@ public:
             throw FileError(kAction, file, "the file cannot be read",
                             "Check that the file exists and that you may read it.");
         }
+        // UTF-16 (with its byte-order mark) is read whole and as UTF-8.
+        std::istream* in = &stream_;
+        std::array<char, 2> start{};
+        stream_.read(start.data(), start.size());
+        if (exchange::text::hasUtf16ByteOrderMark(std::string_view(start.data(), 2))) {
+            std::string bytes(start.data(), 2);
+            bytes.append(std::istreambuf_iterator<char>(stream_), {});
+            converted_.emplace(exchange::text::fromUtf16(bytes));
+            in = &*converted_;
+        } else {
+            stream_.clear();
+            stream_.seekg(0);
+        }
         guarded([&] {
             if (kind == exchange::SourceKind::VCard) {
-                vcards_.emplace(stream_);
+                vcards_.emplace(*in);
             } else {
-                csv_.emplace(stream_);
+                csv_.emplace(*in);
             }
         });
     }
@@ -173,13 +215,14 @@ private:
     std::uint64_t read_ = 0;
     std::array<char, 1 << 16> buffer_{};
     std::ifstream stream_;
+    std::optional<std::istringstream> converted_;
     std::optional<exchange::VCardReader> vcards_;
     std::optional<exchange::CsvReader> csv_;
 };
 
-void importInto(store::AddressTable& cards, const std::string& book, const NextCard& next,
-                ImportedCards& counts) {
-    CardWriter writer(cards, book);
+void importInto(const sqlite::Connection& connection, store::AddressTable& cards,
+                const std::string& book, const NextCard& next, ImportedCards& counts) {
+    CardWriter writer(connection, cards, book);
     exchange::Card card;
     while (next(card)) writer.write(card, counts);
 }
@@ -200,7 +243,7 @@ ImportedCards importIntoNewBook(const fs::path& file, const NextCard& next) {
         sqlite::Statement(connection, "PRAGMA synchronous = OFF").execute();
         connection.execute("BEGIN");
         store::NewBook book(connection);
-        importInto(book.cards(), counts.book.string(), next, counts);
+        importInto(connection, book.cards(), counts.book.string(), next, counts);
         book.finish([&](bool changed) {
             --counts.added;
             ++(changed ? counts.updated : counts.unchanged);
@@ -226,7 +269,7 @@ ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
         // has been read whole; a source that fails leaves the book as it was.
         sqlite::Transaction transaction(book.transactions());
         book.addCardIdentity();
-        importInto(book.cards(), book.path(), next, counts);
+        importInto(book.connection(), book.cards(), book.path(), next, counts);
         book.bringSearchIndexUpToDate();
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
@@ -255,7 +298,9 @@ exchange::SourceKind sourceKind(const fs::path& source) {
     std::ifstream in(source, std::ios::binary);
     in.read(firstBytes.data(), static_cast<std::streamsize>(firstBytes.size()));
     firstBytes.resize(static_cast<std::size_t>(in.gcount()));
-    const auto kind = exchange::sniff(firstBytes);
+    auto kind = exchange::sniff(firstBytes);
+    if (kind == exchange::SourceKind::Utf16 && exchange::text::hasUtf16ByteOrderMark(firstBytes))
+        kind = exchange::sniff(exchange::text::fromUtf16(firstBytes));
     // An empty or UTF-16 file is one that cannot be imported as it is.
     if (kind == exchange::SourceKind::Unknown || kind == exchange::SourceKind::Empty ||
         kind == exchange::SourceKind::Utf16) {

@@ -17,6 +17,9 @@ struct ImportedCards {
     std::size_t unchanged = 0;
     // Pictures, logos, sounds and keys, which have no place in a card.
     std::size_t binaryValuesLeftOut = 0;
+    // Values with octets that are no characters of the charset they declare,
+    // each such octet read as U+FFFD.
+    std::size_t damagedValues = 0;
     // Cards that hold nothing, left out.
     std::size_t emptySkipped = 0;
 };

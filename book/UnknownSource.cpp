@@ -63,7 +63,7 @@ UnknownSource describeUnknownSource(std::string_view bytes) {
     }
     if (bytes.empty()) return {"the file is empty", kExportAgain};
     if (looksLikeUtf16(bytes)) {
-        return {"it is text in UTF-16, which import does not read",
+        return {"it is text in UTF-16 without a byte-order mark, which import does not read",
                 "Save it as UTF-8 (a text editor can), or export it again as UTF-8, then import "
                 "that file."};
     }
@@ -78,18 +78,9 @@ UnknownSource describeUnknownSource(std::string_view bytes) {
     if (first == std::string_view::npos) return {"the file holds only blank lines", kExportAgain};
     bytes.remove_prefix(first);
     const std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n"));
-    for (const auto& [separator, name] : {std::pair{';', "semicolons"}, std::pair{'\t', "tabs"}}) {
-        if (line.find(separator) != std::string_view::npos) {
-            return {"it is text whose first line, " + quotedLine(line) +
-                        ", separates its columns "
-                        "with " +
-                        name + " rather than commas",
-                    "Save it as CSV with commas (in a spreadsheet program: comma-separated "
-                    "values), or export the contacts as vCard (.vcf), then import that file."};
-        }
-    }
     return {"it is text, but its first line, " + quotedLine(line) +
                 ", neither begins a vCard (BEGIN:VCARD) nor names columns separated by commas, "
+                "semicolons or tabs, "
                 "as the first line of a CSV file does",
             kExportAgain};
 }

@@ -23,10 +23,20 @@ void report(const ImportArguments& import, const book::ImportedCards& imported) 
     std::cout << "Imported " << inQuotes(import.source.string()) << " into "
               << (imported.madeBook ? "the new" : "the") << " address book "
               << inQuotes(imported.book.string()) << ": " << imported.added << " added, "
-              << imported.updated << " updated, " << imported.unchanged << " unchanged.\n";
+              << imported.updated << " updated, " << imported.unchanged << " unchanged"
+              << (imported.unchanged > 0 ? " (imported before, or the same as the book's card; "
+                                           "the book's cards are kept as they are)"
+                                         : "")
+              << ".\n";
     if (imported.binaryValuesLeftOut > 0) {
         std::cout << "Left out " << imported.binaryValuesLeftOut
                   << " picture(s), logo(s), sound(s) or key(s): a card has no place for them.\n";
+    }
+    if (imported.damagedValues > 0) {
+        std::cout << imported.damagedValues
+                  << " value(s) held bytes that are not text in the character set they declare; "
+                     "each such byte was read as \xEF\xBF\xBD. Check those cards, or export "
+                     "the file again as UTF-8.\n";
     }
     if (imported.emptySkipped > 0) {
         std::cout << "Left out " << imported.emptySkipped << " empty card"

@@ -23,6 +23,7 @@ store::AddressRecord Card::recordWithExtras() const {
 void Card::mergeExtras() {
     appendExtras(fields, extras);
     extras.clear();
+    extraSources.clear();
 }
 
 }  // namespace exchange

@@ -23,12 +23,18 @@ struct Card {
     std::vector<std::string> extras;
     std::string uid;              // the vCard's UID; empty when it has none
     int binaryValuesLeftOut = 0;  // PHOTO, LOGO, SOUND, KEY and other binary values
+    // Values whose declared charset they broke: their stray octets became
+    // U+FFFD.
+    int damagedValues = 0;
+    // For a card read from a vCard: the index of the content line each extra
+    // came from, in the order of `extras`.
+    std::vector<std::size_t> extraSources{};
 
     // `fields` with the extras appended to Other, one per line (CR LF),
     // after the note if there is one: what an import stores.
     store::AddressRecord recordWithExtras() const;
     // Makes `fields` what recordWithExtras() gives, in place, and empties
-    // `extras`.
+    // `extras` and `extraSources`.
     void mergeExtras();
 };
 

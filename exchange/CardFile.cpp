@@ -4,7 +4,10 @@
 #include <optional>
 #include <sstream>
 
+#include "exchange/LabelledLines.h"
 #include "exchange/ReadError.h"
+#include "exchange/ReadableDate.h"
+#include "exchange/StructuredName.h"
 #include "exchange/Text.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
@@ -129,8 +132,12 @@ void editName(const CardFile& file, const std::string& value, VCardVersion versi
             edits.appended += foldLine(line);
         }
     }
-    // N follows the Name, so that a phone showing N shows the new name.
-    if (n) edits.replace(*n, {rewritten(lines[*n], text + ";;;;")});
+    // N follows the Name, so that a phone showing N shows the new name, and
+    // keeps its shape where it can.
+    if (n) {
+        const NameParts old = namePartsOf(components(lines[*n].value));
+        edits.replace(*n, {rewritten(lines[*n], nValue(followName(value, &old)))});
+    }
 }
 
 void editAddress(const CardFile& file, const std::string& value, VCardVersion version,
@@ -170,6 +177,95 @@ void editSimple(const CardFile& file, Field field, const std::string& value, VCa
     }
 }
 
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        if (end == text.size()) break;
+        start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+    }
+    return lines;
+}
+
+// The line `line` with the value a labelled line now gives it, or none when
+// the property cannot take that text as it is written.
+std::optional<std::string> withNewValue(const ContentLine& line, std::string_view oldValue,
+                                        const std::string& value) {
+    const std::string_view name = line.name;
+    if (name == "TEL") return rewrittenTel(line, value);
+    if (name == "BDAY" || name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "X-ABDATE") {
+        const auto date = vcardDate(value);
+        if (!date) return std::nullopt;
+        return rewritten(line, *date);
+    }
+    if (name == "CATEGORIES") {
+        std::string list;
+        for (std::size_t start = 0; start <= value.size();) {
+            const std::size_t comma = std::min(value.find(", ", start), value.size());
+            if (start > 0) list += ',';
+            appendEscaped(list, std::string_view(value).substr(start, comma - start));
+            start = comma + 2;
+        }
+        return rewritten(line, list);
+    }
+    // Plain text: the labelled line showed the value as it is.
+    if (name == "ORG" || oldValue == unescapeText(line.value))
+        return rewritten(line, escapeText(value));
+    return std::nullopt;
+}
+
+void editOther(const CardFile& file, const std::string& value, VCardVersion version, Edits& edits) {
+    const auto wanted = linesOf(value);
+    std::vector<bool> used(wanted.size(), false);
+    std::vector<bool> kept(file.extras.size(), false);
+    const bool tracked = file.extraSources.size() == file.extras.size();
+    // Lines still there change nothing.
+    for (std::size_t e = 0; e < file.extras.size(); ++e) {
+        for (std::size_t j = 0; j < wanted.size() && !kept[e]; ++j) {
+            if (!used[j] && wanted[j] == file.extras[e]) used[j] = kept[e] = true;
+        }
+    }
+    // A label still there with another value changes its property; a label
+    // gone removes it.
+    for (std::size_t e = 0; e < file.extras.size() && tracked; ++e) {
+        if (kept[e]) continue;
+        const std::size_t source = file.extraSources[e];
+        const std::string& extra = file.extras[e];
+        const std::size_t colon = extra.find(": ");
+        const std::string_view label = std::string_view(extra).substr(0, colon + 2);
+        for (std::size_t j = 0; j < wanted.size() && !kept[e]; ++j) {
+            if (used[j] || !wanted[j].starts_with(label)) continue;
+            const auto line = withNewValue(file.lines[source], extra.substr(colon + 2),
+                                           std::string(wanted[j].substr(label.size())));
+            if (line) {
+                edits.replace(source, {*line});
+                used[j] = kept[e] = true;
+            }
+        }
+        if (!kept[e]) edits.dropped[source] = true;
+    }
+    // New lines with a known label add their property; the rest is the note.
+    std::string rest;
+    bool first = true;
+    for (std::size_t j = 0; j < wanted.size(); ++j) {
+        if (used[j]) continue;
+        rest += (first ? "" : "\r\n") + std::string(wanted[j]);
+        first = false;
+    }
+    const OtherParts parts = splitOther(rest, version == VCardVersion::V4);
+    for (const auto& line : parts.lines) edits.appended += foldLine(line);
+    const auto note = file.sources[store::index(Field::Other)];
+    if (parts.note.empty()) {
+        if (note) edits.dropped[*note] = true;
+    } else if (note) {
+        edits.replace(*note, {rewritten(file.lines[*note], escapeText(parts.note))});
+    } else {
+        edits.appended += foldLine("NOTE:" + escapeText(parts.note));
+    }
+}
+
 }  // namespace
 
 CardFile readCardFile(std::string_view bytes) {
@@ -183,8 +279,10 @@ CardFile readCardFile(std::string_view bytes) {
                         "the file holds more than one vCard; a vdir keeps one per file");
     }
     const auto card = mapCard(file.lines, &file.sources);
-    file.fields = card.fields;
+    file.fields = card.recordWithExtras();
     file.uid = card.uid;
+    file.extras = card.extras;
+    file.extraSources = card.extraSources;
     return file;
 }
 
@@ -197,6 +295,8 @@ std::string patchCardFile(const CardFile& file, const store::AddressRecord& valu
         if (writtenAs(value, file.fields.values[i])) continue;
         if (field == Field::Name) {
             editName(file, value, version, edits);
+        } else if (field == Field::Other) {
+            editOther(file, value, version, edits);
         } else if (field == Field::Address) {
             editAddress(file, value, version, edits);
         } else {

@@ -11,15 +11,17 @@
 namespace exchange {
 
 // A file that holds a single vCard, as a vdir keeps one per contact: its
-// content lines with their original bytes, and the eight fields they give. A
-// property with no field of its own stays in the file only: `fields` holds
-// what has a field (Other is the NOTE), never the extras that an import would
-// append to Other.
+// content lines with their original bytes, and the eight fields they give,
+// as an import gives them: Other is the NOTE followed by one labelled line for
+// each property without a field of its own.
 struct CardFile {
     std::vector<ContentLine> lines;  // BEGIN:VCARD to END:VCARD
     store::AddressRecord fields;
-    FieldSources sources;
-    std::string uid;  // empty when the card has none
+    FieldSources sources;  // Other's points at the NOTE
+    std::string uid;       // empty when the card has none
+    // The labelled lines in Other, and the index of the line each came from.
+    std::vector<std::string> extras;
+    std::vector<std::size_t> extraSources;
 };
 
 // Reads a file's bytes. Throws ReadError when they are not one readable
@@ -33,7 +35,15 @@ CardFile readCardFile(std::string_view bytes);
 // (VALUE=uri) stays one when the new number can be written as a tel: URI
 // ("+" and digits, with - . ( ) between them); otherwise it becomes a text
 // value. A field that becomes empty loses its line; a field that was empty
-// gets a new line before END:VCARD. Every other line is copied byte for byte.
+// gets a new line before END:VCARD. When the Name changes, an N line follows
+// it by followName() (StructuredName.h), keeping the old N's shape. When Other
+// changes, its lines are matched to the file's labelled lines: a line that is
+// still there changes nothing; a labelled line whose label is still there
+// with another value changes its property's value (when the property can
+// take it as written; else the property goes and the line is taken as new);
+// one that is gone removes its property; a new line with a known label
+// (splitOther(), LabelledLines.h) adds its property; every other line is the
+// NOTE. Every other line of the file is copied byte for byte.
 std::string patchCardFile(const CardFile& file, const store::AddressRecord& values);
 
 // The bytes of a new file for a card: vCard 3.0, which every CardDAV server

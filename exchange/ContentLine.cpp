@@ -37,7 +37,9 @@ std::string unescapeText(std::string_view value) {
             if (next == 'n' || next == 'N') {
                 out += "\r\n";
                 ++pos;
-            } else if (next == '\\' || next == ',' || next == ';') {
+            } else if (special + 1 < value.size() && next != '\r' && next != '\n') {
+                // "\\" "\," "\;" and any other escape that producers write
+                // ("\:" in URLs) stand for the character itself.
                 out += next;
                 ++pos;
             } else {

@@ -35,6 +35,9 @@ struct ContentLine {
     // included, so that a writer can copy a property it does not change.
     std::string raw;
     std::size_t lineNumber = 0;  // 1-based number of its first physical line
+    // The value named a charset and held octets that are no characters of
+    // it; each became U+FFFD in `value`.
+    bool damaged = false;
 
     // The parameter named `name` (upper case), or nullptr.
     const Parameter* parameter(std::string_view name) const;
@@ -63,9 +66,10 @@ void forEachType(const ContentLine& line, Visit visit) {
     }
 }
 
-// Text unescaping: "\\" "\," "\;" become the character, "\n" and "\N" become
-// CR LF; a line break in the value (from quoted-printable) becomes CR LF; any
-// other backslash stays as written.
+// Text unescaping: "\n" and "\N" become CR LF; a backslash before any other
+// character ("\\" "\," "\;", and "\:" as some producers write in URLs)
+// stands for that character; a backslash at the very end stays; a line break
+// in the value (from quoted-printable) becomes CR LF.
 std::string unescapeText(std::string_view value);
 
 // The components of a structured value (N, ADR, ORG) split at semicolons that

@@ -60,6 +60,7 @@ CsvReader::CsvReader(std::istream& in) : in_(in) {
         if (std::string_view(start.data(), static_cast<std::size_t>(got)) != kByteOrderMark)
             pushedBack_.assign(start.data(), static_cast<std::size_t>(got));
     }
+    separator_ = separatorOfFirstLine();
     std::vector<std::string> names;
     if (!readRow(names))
         throw ReadError(1, 0, "the file is empty; a CSV file begins with a row of column names");
@@ -68,23 +69,47 @@ CsvReader::CsvReader(std::istream& in) : in_(in) {
     const std::optional<CsvLayout> layout = recogniseLayout(*header_);
     if (!layout)
         throw ReadError(1, 0,
-                        "the first row does not name the columns of a layout this program reads "
-                        "(its own: Name,Address,Work,Home,Fax,Email,Website,Other; Thunderbird's; "
-                        "Google Contacts')");
+                        "the first row does not name the columns of a layout this program reads: "
+                        "its own (Name,Address,Work,Home,Fax,Email,Website,Other), Thunderbird's, "
+                        "Google Contacts' (current or older) or Outlook's. Export the contacts "
+                        "from the other program as vCard (.vcf) and import that file instead");
     layout_ = *layout;
 }
 
-int CsvReader::get() {
-    if (!pushedBack_.empty()) {
-        const auto c = static_cast<unsigned char>(pushedBack_.front());
-        pushedBack_.erase(0, 1);
-        return c;
+char CsvReader::separatorOfFirstLine() {
+    // The first line is read ahead and given back; the separator is the one
+    // of comma, semicolon and tab it holds most often outside quotes
+    // (spreadsheets in many locales save with semicolons).
+    std::string line = std::move(pushedBack_);
+    pushedBack_.clear();
+    for (int c; (c = in_.rdbuf()->sbumpc()) != std::char_traits<char>::eof();) {
+        line += static_cast<char>(c);
+        if (c == '\n') break;
     }
+    std::array<std::size_t, 3> counts{};
+    constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        for (std::size_t i = 0; i < kSeparators.size() && !quoted; ++i)
+            counts[i] += c == kSeparators[i];
+    }
+    pushedBack_ = std::move(line);
+    pushedPos_ = 0;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < counts.size(); ++i)
+        if (counts[i] > counts[best]) best = i;
+    return kSeparators[best];
+}
+
+int CsvReader::get() {
+    if (pushedPos_ < pushedBack_.size())
+        return static_cast<unsigned char>(pushedBack_[pushedPos_++]);
     return in_.rdbuf()->sbumpc();
 }
 
 int CsvReader::peek() {
-    if (!pushedBack_.empty()) return static_cast<unsigned char>(pushedBack_.front());
+    if (pushedPos_ < pushedBack_.size()) return static_cast<unsigned char>(pushedBack_[pushedPos_]);
     return in_.rdbuf()->sgetc();
 }
 
@@ -129,7 +154,7 @@ bool CsvReader::readRow(std::vector<std::string>& cells) {
                 cell += static_cast<char>(c);
                 if (++rowBytes > kLargestCardBytes) tooLarge();
             }
-        } else if (c == ',') {
+        } else if (c == separator_) {
             finishCell();
         } else if (c == '\r' || c == '\n' || c == kEnd) {
             if (c == '\r' && peek() == '\n') get();

@@ -32,7 +32,8 @@ private:
 // columns are found by their header, so their order does not matter. Columns
 // with no field of their own become extras, "Header: value". A byte-order mark
 // is skipped; CR LF, LF and CR row ends are read; line breaks in cells are
-// kept as they are. Each row takes time linear in its size.
+// kept as they are. Cells are separated by commas, or by semicolons or tabs
+// when the first line holds more of those (outside quotes). Each row takes time linear in its size.
 class CsvReader {
 public:
     // Reads the header row. Throws ReadError when the file is empty or its
@@ -50,11 +51,14 @@ public:
 private:
     // One row's cells; false at the end of the stream.
     bool readRow(std::vector<std::string>& cells);
+    char separatorOfFirstLine();
     int get();
     int peek();
 
     std::istream& in_;
-    std::string pushedBack_;  // bytes read while looking for a byte-order mark
+    std::string pushedBack_;  // bytes read ahead: the first line, a byte-order mark
+    std::size_t pushedPos_ = 0;
+    char separator_ = ',';
     std::size_t lineNumber_ = 0;
     std::size_t rowLine_ = 0;  // the line the last row began on
     CsvLayout layout_ = CsvLayout::Corvello;

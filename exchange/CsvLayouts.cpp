@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "exchange/Phones.h"
+#include "exchange/PostalAddress.h"
+#include "exchange/ReadableDate.h"
 #include "exchange/Text.h"
 
 namespace exchange {
@@ -35,13 +37,17 @@ std::vector<std::string> splitValues(const std::string& cell) {
     return values;
 }
 
-// Street; postal code, locality, region; country.
+// The address as lines in its country's order (PostalAddress.h).
 std::string addressLines(const std::string& street, const std::string& street2,
                          const std::string& postalCode, const std::string& locality,
                          const std::string& region, const std::string& country) {
-    std::string town = text::joinNonEmpty({postalCode, locality}, " ");
-    if (!region.empty()) town += town.empty() ? region : ", " + region;
-    return text::joinNonEmpty({street, street2, town, country}, "\r\n");
+    return exchange::addressLines({"", "", text::joinNonEmpty({street, street2}, "\r\n"), locality,
+                                   region, postalCode, country});
+}
+
+// A date cell as a labelled line shows it (ReadableDate.h).
+void dateExtra(Card& card, std::string_view label, const std::string& date) {
+    if (!date.empty()) card.extras.push_back(std::string(label) + ": " + readableDate(date));
 }
 
 // A row's cells by column name; what is taken is moved out and not repeated
@@ -105,7 +111,7 @@ Card thunderbirdRow(Row& row) {
     const std::string home = thunderbirdAddress(row, "Home");
     const std::string work = thunderbirdAddress(row, "Work");
     card.fields[Field::Address] = home.empty() ? work : home;
-    if (!home.empty() && !work.empty()) card.extras.push_back("Work address: " + oneLine(work));
+    if (!home.empty() && !work.empty()) card.extras.push_back("Address (work): " + oneLine(work));
     PhonePlacer phones;
     constexpr int kNoPreference = 101;
     const auto phone = [&](std::string_view column, PhonePlacer::Kind kind, std::string label) {
@@ -121,6 +127,89 @@ Card thunderbirdRow(Row& row) {
     card.fields[Field::Email] = row.take("Primary Email");
     card.fields[Field::Website] = row.take("Web Page 1");
     card.fields[Field::Other] = row.take("Notes");
+    // The birthday in three columns, the year possibly empty.
+    const std::string year = row.take("Birth Year");
+    const std::string month = row.take("Birth Month");
+    const std::string day = row.take("Birth Day");
+    if (!month.empty() && !day.empty()) {
+        const auto two = [](const std::string& n) { return n.size() == 1 ? "0" + n : n; };
+        dateExtra(card, "Birthday",
+                  (year.empty() ? "--" : year + "-") + two(month) + "-" + two(day));
+    } else if (!year.empty()) {
+        card.extras.push_back("Birth year: " + year);
+    }
+    row.extrasInto(card);
+    return card;
+}
+
+std::string outlookAddress(Row& row, const std::string& side) {
+    return addressLines(
+        row.take(side + " Street"),
+        text::joinNonEmpty({row.take(side + " Street 2"), row.take(side + " Street 3"),
+                            row.take(side + " Address PO Box")},
+                           "\r\n"),
+        row.take(side + " Postal Code"), row.take(side + " City"), row.take(side + " State"),
+        row.take(side + " Country/Region"));
+}
+
+// Outlook's export: 92 columns from "Title" to "Web Page".
+Card outlookRow(Row& row) {
+    Card card;
+    const std::string prefix = row.take("Title");
+    const std::string first = row.take("First Name");
+    const std::string middle = row.take("Middle Name");
+    const std::string last = row.take("Last Name");
+    const std::string suffix = row.take("Suffix");
+    card.fields[Field::Name] = text::joinNonEmpty({prefix, first, middle, last, suffix}, " ");
+    const std::string home = outlookAddress(row, "Home");
+    const std::string work = outlookAddress(row, "Business");
+    const std::string other = outlookAddress(row, "Other");
+    card.fields[Field::Address] = !home.empty() ? home : !work.empty() ? work : other;
+    if (!home.empty() && !work.empty()) card.extras.push_back("Address (work): " + oneLine(work));
+    if (!other.empty() && card.fields[Field::Address] != other)
+        card.extras.push_back("Address: " + oneLine(other));
+    PhonePlacer phones;
+    constexpr int kNoPreference = 101;
+    const auto phone = [&](std::string_view column, PhonePlacer::Kind kind, std::string label) {
+        std::string number = row.take(column);
+        if (!number.empty()) phones.add(kind, kNoPreference, std::move(number), std::move(label));
+    };
+    phone("Business Phone", PhonePlacer::Kind::Work, "Work phone");
+    phone("Home Phone", PhonePlacer::Kind::Home, "Home phone");
+    phone("Business Fax", PhonePlacer::Kind::Fax, "Work fax");
+    phone("Mobile Phone", PhonePlacer::Kind::Other, "Mobile");
+    phone("Business Phone 2", PhonePlacer::Kind::Other, "Work phone");
+    phone("Home Phone 2", PhonePlacer::Kind::Other, "Home phone");
+    phone("Home Fax", PhonePlacer::Kind::Other, "Home fax");
+    phone("Other Fax", PhonePlacer::Kind::Other, "Fax");
+    phone("Pager", PhonePlacer::Kind::Other, "Pager");
+    phone("Primary Phone", PhonePlacer::Kind::Other, "Phone");
+    phone("Other Phone", PhonePlacer::Kind::Other, "Phone");
+    phones.place(card);
+    card.fields[Field::Email] = row.take("E-mail Address");
+    for (const std::string_view column : {"E-mail 2 Address", "E-mail 3 Address"})
+        if (std::string email = row.take(column); !email.empty())
+            card.extras.push_back("Email: " + email);
+    card.fields[Field::Website] = row.take("Web Page");
+    card.fields[Field::Other] = row.take("Notes");
+    for (const auto& [column, label] :
+         {std::pair{"Company", "Organization"}, std::pair{"Job Title", "Title"},
+          std::pair{"Categories", "Groups"}})
+        if (std::string value = row.take(column); !value.empty())
+            card.extras.push_back(std::string(label) + ": " + value);
+    // Outlook fills these with its defaults for every contact: they say
+    // nothing about the contact.
+    for (const auto& [column, none] :
+         {std::pair{"Birthday", "0/0/00"}, std::pair{"Anniversary", "0/0/00"},
+          std::pair{"Gender", "Unspecified"}, std::pair{"Priority", "Normal"},
+          std::pair{"Sensitivity", "Normal"}, std::pair{"Private", "False"},
+          std::pair{"E-mail Type", ""}, std::pair{"E-mail 2 Type", ""},
+          std::pair{"E-mail 3 Type", ""}, std::pair{"E-mail Display Name", ""},
+          std::pair{"E-mail 2 Display Name", ""}, std::pair{"E-mail 3 Display Name", ""}}) {
+        std::string value = row.take(column);
+        if (!value.empty() && value != none && std::string_view(none) != "")
+            card.extras.push_back(std::string(column) + ": " + value);
+    }
     row.extrasInto(card);
     return card;
 }
@@ -141,8 +230,14 @@ PhonePlacer::Kind phoneKind(const std::string& label) {
     return PhonePlacer::Kind::Other;
 }
 
+// "Email (home)", "Email (Other)": home and work as the vCard mapping writes
+// them, any other label as given.
 std::string labelled(std::string_view thing, const std::string& label) {
-    return label.empty() ? std::string(thing) : std::string(thing) + " (" + label + ")";
+    if (label.empty()) return std::string(thing);
+    const bool kind =
+        text::equalsIgnoreCase(label, "home") || text::equalsIgnoreCase(label, "work");
+    return std::string(thing) + " (" +
+           (kind ? text::upper(label) == "HOME" ? "home" : "work" : label) + ")";
 }
 
 Card googleRow(Row& row) {
@@ -202,8 +297,27 @@ Card googleRow(Row& row) {
     std::string labels;
     for (const std::string& value : splitValues(row.takeAny({"Labels", "Group Membership"})))
         if (!value.starts_with("* ")) labels += (labels.empty() ? "" : ", ") + value;
-    if (!labels.empty()) card.extras.push_back("Labels: " + labels);
+    if (!labels.empty()) card.extras.push_back("Groups: " + labels);
     if (!row.take("Photo").empty()) ++card.binaryValuesLeftOut;
+    for (const auto& [column, label] : {std::pair{"Organization Name", "Organization"},
+                                        {"Organization 1 - Name", "Organization"},
+                                        {"Organization Title", "Title"},
+                                        {"Organization 1 - Title", "Title"},
+                                        {"Nickname", "Nickname"}})
+        if (std::string value = row.take(column); !value.empty())
+            card.extras.push_back(std::string(label) + ": " + value);
+    dateExtra(card, "Birthday", row.take("Birthday"));
+    // Events, relations and fields of the user's own: a label column and a
+    // value column, one line.
+    for (const CsvHeader::Group& group : row.header().groups()) {
+        const bool event = group.kind == "Event";
+        if (!event && group.kind != "Relation" && group.kind != "Custom Field") continue;
+        const std::string head = group.kind + " " + group.number + " - ";
+        std::string label = cleanLabel(row.takeAny({head + "Type", head + "Label"}));
+        if (label.empty()) label = event ? "Date" : group.kind == "Relation" ? "Relation" : "Field";
+        for (const std::string& value : splitValues(row.take(head + "Value")))
+            card.extras.push_back(label + ": " + (event ? readableDate(value) : value));
+    }
     row.extrasInto(card);
     return card;
 }
@@ -262,6 +376,9 @@ std::optional<CsvLayout> recogniseLayout(const CsvHeader& header) {
     if (allOurs && header.has("Name")) return CsvLayout::Corvello;
     if (header.has("Primary Email") && header.has("Display Name")) return CsvLayout::Thunderbird;
     if (header.has("Given Name") && header.has("Family Name")) return CsvLayout::GoogleOld;
+    if (header.has("First Name") && header.has("Last Name") && header.has("E-mail Address") &&
+        header.has("Business Phone"))
+        return CsvLayout::Outlook;
     if (header.has("First Name") && header.has("Last Name") &&
         (header.has("Phonetic First Name") || header.has("File As") || header.has("Labels")))
         return CsvLayout::Google;
@@ -275,6 +392,8 @@ Card mapRow(CsvLayout layout, const CsvHeader& header, std::vector<std::string>&
             return ourRow(row);
         case CsvLayout::Thunderbird:
             return thunderbirdRow(row);
+        case CsvLayout::Outlook:
+            return outlookRow(row);
         case CsvLayout::Google:
         case CsvLayout::GoogleOld:
             break;

@@ -16,6 +16,7 @@ enum class CsvLayout {
     Thunderbird,  // "First Name,Last Name,Display Name,Nickname,Primary Email,..."
     Google,       // Google Contacts, current: "First Name,Middle Name,Last Name,..."
     GoogleOld,    // Google Contacts, older: "Name,Given Name,...,E-mail 1 - Value,..."
+    Outlook,      // Outlook: "Title,First Name,Middle Name,Last Name,...,Web Page"
 };
 
 // A header row, mapped once: each column found by its name ignoring case (the
@@ -69,6 +70,15 @@ std::optional<CsvLayout> recogniseLayout(const CsvHeader& header);
 //   Value" columns, whose "- Type" or "- Label" column tells work, home, fax or
 //   mobile, and whose cells may hold several values joined by " ::: ";
 //   Notes. Labels that Google sets itself ("* myContacts") are dropped.
+// - Outlook: Title, First, Middle, Last Name and Suffix; the home address
+//   (else the business, else the other one); Business Phone, Home Phone,
+//   Business Fax, and the other numbers by the phone rule; E-mail Address;
+//   Web Page; Notes; Company, Job Title and Categories as Organization,
+//   Title and Groups; the cells Outlook fills with its defaults ("0/0/00",
+//   "Normal", "Unspecified", "False") are left out.
+// Addresses are written in their country's order (PostalAddress.h), dates as
+// readable dates (ReadableDate.h): Google's Birthday and Event columns,
+// Thunderbird's Birth Year, Month and Day.
 // Every other non-empty cell becomes an extra, "Header: value".
 Card mapRow(CsvLayout layout, const CsvHeader& header, std::vector<std::string>& cells);
 

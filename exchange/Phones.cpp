@@ -37,7 +37,10 @@ void PhonePlacer::place(Card& card, FieldSources* sources) const {
         if (best) put(*best, field);
     }
     for (std::size_t i = 0; i < numbers_.size(); ++i)
-        if (!placed[i]) card.extras.push_back(numbers_[i].label + ": " + numbers_[i].number);
+        if (!placed[i]) {
+            card.extras.push_back(numbers_[i].label + ": " + numbers_[i].number);
+            if (numbers_[i].source) card.extraSources.push_back(*numbers_[i].source);
+        }
 }
 
 }  // namespace exchange

@@ -45,7 +45,7 @@ SourceKind sniff(std::string_view bytes) {
     constexpr std::string_view kBegin = "BEGIN:VCARD";
     if (text::equalsIgnoreCase(bytes.substr(0, kBegin.size()), kBegin)) return SourceKind::VCard;
     const std::string_view firstLine = bytes.substr(0, bytes.find_first_of("\r\n"));
-    if (firstLine.find(',') != std::string_view::npos) return SourceKind::Csv;
+    if (firstLine.find_first_of(",;\t") != std::string_view::npos) return SourceKind::Csv;
     return SourceKind::Unknown;
 }
 

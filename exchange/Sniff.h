@@ -13,7 +13,7 @@ enum class SourceKind { Access, VCard, Csv, Empty, Utf16, Unknown };
 // - UTF-16 text, with or without a byte-order mark;
 // - a vCard file: BEGIN:VCARD first, in any case, after an optional
 //   byte-order mark and blank lines;
-// - a CSV file: text whose first line holds a comma;
+// - a CSV file: text whose first line holds a comma, a semicolon or a tab;
 // - or something else.
 // NUL bytes decide nothing by themselves: a file is told the same way
 // wherever in it they are.

@@ -111,6 +111,42 @@ std::string fromWindows1252(std::string_view bytes) {
     return out;
 }
 
+bool hasUtf16ByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+std::string fromUtf16(std::string_view bytes) {
+    const bool bigEndian = bytes.starts_with("\xFE\xFF");
+    bytes.remove_prefix(2);
+    std::string out;
+    out.reserve(bytes.size() / 2 + bytes.size() / 8);
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    constexpr std::uint32_t kReplacement = 0xFFFD;
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                const std::uint32_t full = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                out += static_cast<char>(0xF0 | (full >> 18));
+                out += static_cast<char>(0x80 | ((full >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((full >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (full & 0x3F));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, code >= 0xD800 && code < 0xE000 ? kReplacement : code);
+    }
+    if (i < bytes.size()) appendUtf8(out, kReplacement);
+    return out;
+}
+
 std::string asUtf8(std::string_view bytes) {
     return isUtf8(bytes) ? std::string(bytes) : fromWindows1252(bytes);
 }

@@ -24,6 +24,14 @@ std::string fromWindows1252(std::string_view bytes);
 // Windows-1252.
 std::string asUtf8(std::string_view bytes);
 
+// True when `bytes` begin with the byte-order mark of UTF-16 (either order).
+bool hasUtf16ByteOrderMark(std::string_view bytes);
+
+// Text in UTF-16 that begins with its byte-order mark, as UTF-8 without it.
+// A code unit that makes no character (a lone surrogate, a last odd byte)
+// becomes U+FFFD.
+std::string fromUtf16(std::string_view bytes);
+
 // Every line break (CR LF, a lone CR, a lone LF) as CR LF.
 std::string toCrLf(std::string_view value);
 

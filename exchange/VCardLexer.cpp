@@ -92,23 +92,49 @@ bool isWesternName(std::string_view charset) {
            name == "ISO8859-1";
 }
 
-// Converts `bytes` from `charset` to UTF-8; throws a plain string on failure.
-std::string convert(std::string_view bytes, const std::string& charset, std::size_t line) {
-    if (isUtf8Name(charset)) return text::asUtf8(bytes);
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Converts `bytes` from `charset` to UTF-8. Octets that are no character of
+// the charset become U+FFFD each, and `damaged` is set; the charset is never
+// swapped for another. Throws ReadError when the charset is unknown.
+std::string convert(std::string_view bytes, const std::string& charset, std::size_t line,
+                    bool& damaged) {
+    if (isUtf8Name(charset)) {
+        if (text::isUtf8(bytes)) return std::string(bytes);
+        damaged = true;
+        return text::validUtf8(bytes);
+    }
     if (isWesternName(charset)) return text::fromWindows1252(bytes);
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw ReadError(line, 0, "the character set " + charset + " is unknown");
+        throw ReadError(
+            line, 0,
+            "the character set " + charset + " is unknown; export the file again as UTF-8");
     const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
     std::string in(bytes);
-    std::string out(in.size() * 4 + 16, '\0');
+    std::string out;
+    std::array<char, 4096> buffer{};
     char* inPtr = in.data();
     std::size_t inLeft = in.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-        throw ReadError(line, 0, "the value is not valid " + charset + " text");
-    out.resize(out.size() - outLeft);
+    while (true) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                               : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        out.append(buffer.data(), buffer.size() - outLeft);
+        if (result != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) break;
+            continue;
+        }
+        if (error == E2BIG) continue;
+        // EILSEQ, or EINVAL for a sequence cut short at the end.
+        damaged = true;
+        out += kReplacement;
+        ++inPtr;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
     return out;
 }
 
@@ -153,7 +179,8 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
         ++pos;
         std::size_t end = pos;
         while (end < text.size() && text[end] != '=' && text[end] != ';' && text[end] != ':') ++end;
-        const std::string paramName = text::upper(text::trim(text.substr(pos, end - pos)));
+        const std::string_view written = text::trim(text.substr(pos, end - pos));
+        const std::string paramName = text::upper(written);
         pos = end;
         const bool bare = pos == text.size() || text[pos] != '=';
         if (bare && paramName.empty()) continue;
@@ -193,7 +220,9 @@ Parsed parseHead(std::string_view text, ContentLine& line) {
             const bool encoding = paramName == "QUOTED-PRINTABLE" || paramName == "BASE64" ||
                                   paramName == "8BIT" || paramName == "7BIT";
             parameter.name = encoding ? "ENCODING" : "TYPE";
-            parameter.values.push_back(paramName);
+            // A type keeps its case: Android puts labels of the user's own
+            // there ("X-Hytte").
+            parameter.values.emplace_back(encoding ? paramName : std::string(written));
         }
         if (parameter.name == "ENCODING" && !parameter.values.empty() &&
             text::upper(parameter.values.front()) == "QUOTED-PRINTABLE")
@@ -304,6 +333,7 @@ void VCardLexer::take(std::string* raw, std::size_t skip) {
 bool VCardLexer::next(ContentLine& line, Raw raw) {
     std::string* const rawText = raw == Raw::Keep ? &line.raw : nullptr;
     line.raw.clear();
+    line.damaged = false;
     do {
         if (!peek()) return false;
         text_.clear();
@@ -339,7 +369,7 @@ bool VCardLexer::next(ContentLine& line, Raw raw) {
         const std::string bytes =
             parsed.quotedPrintable ? decodeQuotedPrintable(value) : std::string(value);
         line.value = charset && !charset->values.empty()
-                         ? convert(bytes, charset->values.front(), line.lineNumber)
+                         ? convert(bytes, charset->values.front(), line.lineNumber, line.damaged)
                          : text::asUtf8(bytes);
     } else if (text::isUtf8(value)) {
         if (text_.capacity() > kKeptCapacity) {

@@ -13,8 +13,11 @@ namespace exchange {
 // than one content line. Accepts CRLF, LF-only and CR-only line ends, folds
 // with a space or a tab, a UTF-8 byte-order mark at the start, any letter
 // case, 2.1 quoted-printable values with soft line breaks ("=" at the line
-// end; never into END:VCARD), and CHARSET parameters (values are converted to UTF-8; a value that
-// is not valid UTF-8 and names no charset is read as Windows-1252). Blank lines are skipped.
+// end; never into END:VCARD), and CHARSET parameters (values are converted to
+// UTF-8 from the charset they name, never another; octets that are no
+// characters of it become U+FFFD and mark the line damaged; a value that is
+// not valid UTF-8 and names no charset is read as Windows-1252). Blank lines
+// are skipped.
 class VCardLexer {
 public:
     explicit VCardLexer(std::istream& in);
@@ -25,7 +28,7 @@ public:
 
     // Reads the next content line into `line`; false at the end of the
     // stream. Throws ReadError (card 0; the reader adds the card number) on a
-    // line with no name or no colon, or a CHARSET that cannot be converted.
+    // line with no name or no colon, or a CHARSET that is unknown.
     bool next(ContentLine& line, Raw raw = Raw::Keep);
 
 private:

@@ -7,7 +7,9 @@
 
 #include "exchange/CardLimits.h"
 #include "exchange/Phones.h"
+#include "exchange/PostalAddress.h"
 #include "exchange/ReadError.h"
+#include "exchange/ReadableDate.h"
 #include "exchange/Text.h"
 
 namespace exchange {
@@ -25,7 +27,7 @@ constexpr std::array<std::string_view, 14> kNotContactText = {
 constexpr std::array<std::string_view, 4> kBinary = {"PHOTO", "LOGO", "SOUND", "KEY"};
 
 // Readable labels of the properties that become extras.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kLabels = {{
     {"FN", "Name"},
     {"EMAIL", "Email"},
     {"URL", "Website"},
@@ -38,8 +40,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kLabels 
     {"BDAY", "Birthday"},
     {"ANNIVERSARY", "Anniversary"},
     {"NICKNAME", "Nickname"},
-    {"CATEGORIES", "Categories"},
+    {"CATEGORIES", "Groups"},
     {"IMPP", "Chat"},
+    {"X-ANNIVERSARY", "Anniversary"},
     {"TZ", "Time zone"},
     {"GEO", "Position"},
     {"LANG", "Language"},
@@ -119,12 +122,11 @@ bool isBinary(const ContentLine& line) {
 }
 
 // ADR parts (PO box; extended; street; locality; region; postal code;
-// country) as lines: street; postal code, locality, region; country.
-std::string addressLines(const std::vector<std::string>& parts) {
+// country) as lines, in the country's order.
+std::string addressLines(const std::vector<std::string>& parts, std::string_view countryCode) {
     const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-    std::string town = text::joinNonEmpty({part(5), part(3)}, " ");
-    if (!part(4).empty()) town += town.empty() ? part(4) : ", " + part(4);
-    return text::joinNonEmpty({part(0), part(1), part(2), town, part(6)}, "\r\n");
+    return exchange::addressLines({part(0), part(1), part(2), part(3), part(4), part(5), part(6)},
+                                  countryCode);
 }
 
 std::string nameFromParts(const std::vector<std::string>& parts) {
@@ -160,11 +162,111 @@ std::string typedLabel(const Types& types, std::string_view thing) {
     return label;
 }
 
-std::string telLabel(const Types& types) {
+// "Email (home)", "Address (work)", "Email".
+std::string kindLabel(const Types& types, std::string_view thing) {
+    std::string label(thing);
+    if (types.work) return label + " (work)";
+    if (types.home) return label + " (home)";
+    return label;
+}
+
+// A label of the user's own that a phone put in a TYPE: Android writes
+// "X-Hytte", or "X-CUSTOM(CHARSET=UTF-8,ENCODING=QUOTED-PRINTABLE,Hytte)".
+std::string customType(const ContentLine& line) {
+    for (const Parameter& parameter : line.parameters)
+        if (parameter.name.starts_with("X-CUSTOM(") && !parameter.values.empty()) {
+            std::string label = parameter.values.back();
+            if (label.ends_with(")")) label.pop_back();
+            return label;
+        }
+    std::string label;
+    forEachType(line, [&](std::string_view type) {
+        if (label.empty() && type.size() > 2 && text::startsWithIgnoreCase(type, "X-"))
+            label = type.substr(2);
+    });
+    return label;
+}
+
+std::string telLabel(const ContentLine& line, const Types& types) {
+    if (std::string custom = customType(line); !custom.empty()) return custom;
     if (types.fax) return typedLabel(types, "Fax");
     if (types.cell) return typedLabel(types, "Mobile");
     if (types.pager) return typedLabel(types, "Pager");
     return typedLabel(types, "Phone");
+}
+
+// "instagram" reads "Instagram".
+std::string capitalised(std::string_view word) {
+    std::string out(word);
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
+// Chat addresses that older cards keep in properties of their own.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kChats = {{
+    {"X-AIM", "AIM"},
+    {"X-ICQ", "ICQ"},
+    {"X-JABBER", "Jabber"},
+    {"X-SKYPE", "Skype"},
+    {"X-SKYPE-USERNAME", "Skype"},
+    {"X-MSN", "MSN"},
+    {"X-YAHOO", "Yahoo"},
+    {"X-GOOGLE-TALK", "Google Talk"},
+    {"X-QQ", "QQ"},
+    {"X-TWITTER", "Twitter"},
+}};
+
+// A social profile with its service: "x-apple:kate.b" with TYPE=instagram
+// (or X-USER=kate.b) is "Instagram: kate.b"; a profile's web address stays
+// as it is.
+std::pair<std::string, std::string> socialProfile(const ContentLine& line) {
+    std::string service;
+    forEachType(line, [&](std::string_view type) {
+        if (service.empty() && !text::equalsIgnoreCase(type, "PREF")) service = capitalised(type);
+    });
+    std::string value = unescapeText(line.value);
+    if (const Parameter* user = line.parameter("X-USER"); user && !user->values.empty())
+        value = user->values.front();
+    else if (text::startsWithIgnoreCase(value, "x-apple:"))
+        value.erase(0, 8);
+    return {service.empty() ? "Social profile" : service, value};
+}
+
+// IMPP: "skype:alice" with X-SERVICE-TYPE=Skype, or the URI's scheme, names
+// the service.
+std::pair<std::string, std::string> chatAddress(const ContentLine& line) {
+    std::string value = unescapeText(line.value);
+    std::string service;
+    if (const Parameter* type = line.parameter("X-SERVICE-TYPE"); type && !type->values.empty())
+        service = type->values.front();
+    if (const std::size_t colon = value.find(':');
+        colon != std::string::npos && colon > 0 && value.find('/') > colon) {
+        if (service.empty())
+            service = capitalised(
+                text::upper(value.substr(0, colon)) == "XMPP" ? "Jabber" : value.substr(0, colon));
+        value.erase(0, colon + 1);
+    }
+    return {service.empty() ? "Chat" : service, value};
+}
+
+// Android's own rows: "vnd.android.cursor.item/nickname;Zo;1;..." is a
+// nickname, ".../relation;Ann;14" a relation, ".../contact_event;2010-06-01;1"
+// an anniversary (3 a birthday, 2 another date).
+std::pair<std::string, std::string> androidCustom(const ContentLine& line) {
+    const std::vector<std::string> parts = components(line.value);
+    const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    const std::string kind = part(0).substr(part(0).rfind('/') + 1);
+    if (kind == "nickname") return {"Nickname", part(1)};
+    if (kind == "relation") return {"Relation", part(1)};
+    if (kind == "contact_event") {
+        const std::string label = part(2) == "1"    ? "Anniversary"
+                                  : part(2) == "3"  ? "Birthday"
+                                  : part(3).empty() ? "Date"
+                                                    : part(3);
+        return {label, readableDate(part(1))};
+    }
+    return {"Android " + kind, text::joinNonEmpty({parts.begin() + 1, parts.end()}, ", ")};
 }
 
 class CardMapper {
@@ -176,13 +278,15 @@ public:
 
 private:
     std::string labelOf(const ContentLine& line, std::string fallback) const;
+    std::string countryCodeOf(const ContentLine& line) const;
     std::string addressText(std::size_t adr) const;
     void set(Field field, std::string value, std::size_t source);
     void extra(const ContentLine& line, std::string label, const std::string& value);
 
     const std::vector<ContentLine>& lines_;
     FieldSources* sources_;
-    std::map<std::string, std::string> groupLabels_;  // upper-case group -> X-ABLabel
+    std::map<std::string, std::string> groupLabels_;     // upper-case group -> X-ABLabel
+    std::map<std::string, std::string> groupCountries_;  // upper-case group -> X-ABADR
     std::vector<bool> binary_;
     Card card_;
 };
@@ -193,6 +297,33 @@ std::string CardMapper::labelOf(const ContentLine& line, std::string fallback) c
         if (found != groupLabels_.end() && !found->second.empty()) return found->second;
     }
     return fallback;
+}
+
+std::string_view chatService(std::string_view name) {
+    for (const auto& [property, service] : kChats)
+        if (property == name) return service;
+    return {};
+}
+
+// A text list (CATEGORIES, NICKNAME) split at commas that are not escaped.
+std::vector<std::string> splitList(std::string_view value) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && value[i] == '\\') {
+            ++i;
+        } else if (i == value.size() || value[i] == ',') {
+            items.push_back(std::string(text::trim(unescapeText(value.substr(start, i - start)))));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+std::string CardMapper::countryCodeOf(const ContentLine& line) const {
+    if (line.group.empty()) return {};
+    const auto found = groupCountries_.find(text::upper(line.group));
+    return found == groupCountries_.end() ? std::string() : found->second;
 }
 
 std::string CardMapper::addressText(std::size_t adr) const {
@@ -220,7 +351,7 @@ std::string CardMapper::addressText(std::size_t adr) const {
     }
     if (adrCount == 1 && labelCount == 1 && line.group.empty())
         return unescapeText(lines_[*labelLine].value);
-    return addressLines(components(line.value));
+    return addressLines(components(line.value), countryCodeOf(line));
 }
 
 void CardMapper::set(Field field, std::string value, std::size_t source) {
@@ -231,6 +362,7 @@ void CardMapper::set(Field field, std::string value, std::size_t source) {
 void CardMapper::extra(const ContentLine& line, std::string label, const std::string& value) {
     if (value.empty()) return;
     card_.extras.push_back(labelOf(line, std::move(label)) + ": " + value);
+    card_.extraSources.push_back(static_cast<std::size_t>(&line - lines_.data()));
 }
 
 Card CardMapper::map() {
@@ -254,6 +386,8 @@ Card CardMapper::map() {
         binary_[i] = isBinary(line);
         if (std::string_view(line.name) == "X-ABLABEL" && !line.group.empty())
             groupLabels_[text::upper(line.group)] = cleanLabel(unescapeText(line.value));
+        if (std::string_view(line.name) == "X-ABADR" && !line.group.empty())
+            groupCountries_[text::upper(line.group)] = unescapeText(line.value);
         if (binary_[i] || line.value.empty()) continue;
         for (Choice& choice : choices) {
             if (choice.name != line.name) continue;
@@ -276,6 +410,7 @@ Card CardMapper::map() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ContentLine& line = lines_[i];
         const std::string_view name = line.name;
+        if (line.damaged) ++card_.damagedValues;
         if (binary_[i]) {
             ++card_.binaryValuesLeftOut;
         } else if (i == fn) {
@@ -293,7 +428,7 @@ Card CardMapper::map() {
             std::string number = telNumber(line);
             if (!number.empty())
                 phones.add(telKind(types), preference(line, types), std::move(number),
-                           labelOf(line, telLabel(types)), i);
+                           labelOf(line, telLabel(line, types)), i);
         } else if (name == "UID") {
             if (card_.uid.empty()) card_.uid = unescapeText(line.value);
         } else if (name == "N") {
@@ -301,10 +436,10 @@ Card CardMapper::map() {
         } else if (contains(kNotContactText, name)) {
             continue;
         } else if (name == "ADR") {
-            std::string text = addressLines(components(line.value));
+            std::string text = addressLines(components(line.value), countryCodeOf(line));
             for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
                 text.replace(at, 2, ", ");
-            extra(line, typedLabel(Types(line), "Address"), text);
+            extra(line, kindLabel(Types(line), "Address"), text);
         } else if (name == "LABEL") {
             // A formatted copy of an ADR; read when the card has no ADR.
             if (!hasAdr && i == label)
@@ -312,9 +447,35 @@ Card CardMapper::map() {
             else if (!hasAdr)
                 extra(line, "Address", unescapeText(line.value));
         } else if (name == "EMAIL") {
-            extra(line, typedLabel(Types(line), "Email"), unescapeText(line.value));
+            const std::string label = labelOf(line, "");
+            extra(line, label.empty() ? kindLabel(Types(line), "Email") : "Email (" + label + ")",
+                  unescapeText(line.value));
+        } else if (name == "URL") {
+            const std::string label = labelOf(line, "");
+            extra(line, label.empty() ? "Website" : "Website (" + label + ")",
+                  unescapeText(line.value));
         } else if (name == "ORG") {
             extra(line, "Organization", text::joinNonEmpty(components(line.value), ", "));
+        } else if (name == "BDAY" || name == "ANNIVERSARY" || name == "X-ANNIVERSARY" ||
+                   name == "X-ABDATE") {
+            extra(line, readableName(name == "X-ABDATE" ? "Date" : name),
+                  readableDate(unescapeText(line.value)));
+        } else if (name == "CATEGORIES") {
+            std::string groups;
+            for (const std::string& group : splitList(line.value))
+                if (!group.empty()) groups += (groups.empty() ? "" : ", ") + group;
+            extra(line, "Groups", groups);
+        } else if (name == "X-SOCIALPROFILE") {
+            auto [label, value] = socialProfile(line);
+            extra(line, std::move(label), value);
+        } else if (name == "IMPP") {
+            auto [label, value] = chatAddress(line);
+            extra(line, std::move(label), value);
+        } else if (name == "X-ANDROID-CUSTOM") {
+            auto [label, value] = androidCustom(line);
+            extra(line, std::move(label), value);
+        } else if (const std::string_view chat = chatService(name); !chat.empty()) {
+            extra(line, std::string(chat), unescapeText(line.value));
         } else {
             extra(line, readableName(name), unescapeText(line.value));
         }

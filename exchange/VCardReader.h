@@ -17,7 +17,8 @@ namespace exchange {
 // - Name: FN; without FN, N's parts as "prefix given additional family suffix".
 // - Address: the first or preferred ADR: its LABEL parameter, else a LABEL
 //   property of the same group (or the card's only LABEL), else its parts as
-//   lines: street; postal code, locality, region; country.
+//   lines in the order of its country (exchange/PostalAddress.h; the country
+//   part, else Apple's X-ABADR code of its group).
 // - Work, Home, Fax: TEL by type (FAX first, then WORK, then HOME; the first or
 //   preferred of each type). A number of another type (mobile, pager, untyped)
 //   fills Home if Home is still empty once the typed numbers have taken their
@@ -33,6 +34,7 @@ namespace exchange {
 //   by ", ".
 // - PHOTO, LOGO, SOUND, KEY and any base64 value are counted, not kept.
 // - UID is kept.
+// - Values that broke their declared charset are counted.
 // PREF is read in all its forms (2.1 bare PREF, TYPE=pref, PREF=n).
 Card mapCard(const std::vector<ContentLine>& lines, FieldSources* sources = nullptr);
 

@@ -1,6 +1,8 @@
 #include "exchange/VCardWriter.h"
 
 #include "exchange/ContentLine.h"
+#include "exchange/LabelledLines.h"
+#include "exchange/StructuredName.h"
 
 namespace exchange {
 
@@ -11,8 +13,8 @@ using store::Field;
 // Calls `emit` with each unfolded content line of the eight fields, built in
 // `line`, whose memory is reused from line to line.
 template <class Emit>
-void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, std::string& line,
-                   Emit emit) {
+void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, Other other,
+                   std::string& line, Emit emit) {
     const bool v4 = version == VCardVersion::V4;
     const auto property = [&](std::string_view head, Field field, std::string_view tail = {}) {
         line.assign(head);
@@ -21,8 +23,11 @@ void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, std
         emit(line);
     };
     property("FN:", Field::Name);
-    // 3.0 requires N; the whole name as the family name keeps what readers show.
-    if (!v4) property("N:", Field::Name, ";;;;");
+    // 3.0 requires N: the Name's last word as the family name (StructuredName.h).
+    if (!v4) {
+        line = "N:" + nValue(followName(fields[Field::Name], nullptr));
+        emit(line);
+    }
     if (const std::string& address = fields[Field::Address]; !address.empty()) {
         if (v4) {
             // The label is text whose backslashes escape, as in RFC 6350's
@@ -51,7 +56,22 @@ void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, std
     optional(v4 ? "TEL;TYPE=fax:" : "TEL;TYPE=FAX:", Field::Fax);
     optional(v4 ? "EMAIL:" : "EMAIL;TYPE=INTERNET:", Field::Email);
     optional("URL:", Field::Website);
-    optional("NOTE:", Field::Other);
+    if (other == Other::AsNote) {
+        optional("NOTE:", Field::Other);
+        return;
+    }
+    // Other's labelled lines go back to their properties; the rest is the
+    // note.
+    const OtherParts parts = splitOther(fields[Field::Other], v4);
+    for (const std::string& property : parts.lines) {
+        line = property;
+        emit(line);
+    }
+    if (!parts.note.empty()) {
+        line = "NOTE:";
+        appendEscaped(line, parts.note);
+        emit(line);
+    }
 }
 
 }  // namespace
@@ -59,16 +79,18 @@ void eachFieldLine(const store::AddressRecord& fields, VCardVersion version, std
 std::vector<std::string> fieldLines(const store::AddressRecord& fields, VCardVersion version) {
     std::vector<std::string> lines;
     std::string line;
-    eachFieldLine(fields, version, line, [&](const std::string& one) { lines.push_back(one); });
+    eachFieldLine(fields, version, Other::AsNote, line,
+                  [&](const std::string& one) { lines.push_back(one); });
     return lines;
 }
 
-VCardWriter::VCardWriter(std::ostream& out, VCardVersion version) : out_(out), version_(version) {}
+VCardWriter::VCardWriter(std::ostream& out, VCardVersion version, Other other)
+    : out_(out), version_(version), other_(other) {}
 
 void VCardWriter::write(const Card& card) {
     buffer_ = "BEGIN:VCARD\r\n";
     buffer_ += version_ == VCardVersion::V4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
-    eachFieldLine(card.fields, version_, line_,
+    eachFieldLine(card.fields, version_, other_, line_,
                   [&](const std::string& line) { appendFolded(buffer_, line); });
     if (!card.uid.empty()) {
         line_ = "UID:";

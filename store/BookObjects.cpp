@@ -52,8 +52,15 @@ std::vector<BookObject> searchObjects(const TableLayout& layout) {
     };
 }
 
+BookObject importObject() {
+    return {"table", "Address_imported",
+            "CREATE TABLE \"Address_imported\" (digest TEXT PRIMARY KEY, uid TEXT NOT NULL) "
+            "WITHOUT ROWID"};
+}
+
 bool isOurs(const TableLayout& layout, const std::string& name, const std::string& sql) {
-    for (const auto& objects : {identityObjects(layout), searchObjects(layout)}) {
+    for (const auto& objects :
+         {identityObjects(layout), searchObjects(layout), std::vector{importObject()}}) {
         for (const auto& object : objects) {
             if (object.name == name) return object.sql == sql;
         }

@@ -24,6 +24,10 @@ namespace store {
 // The search index (see store/SearchIndex.h): the tables "Address_folded",
 // "Address_search" and "Address_stale" and three triggers that note changed
 // cards in "Address_stale".
+//
+// What imports remember (see store/ImportDigests.h): the table
+// "Address_imported", a digest of each imported card and the UID of the card
+// it became.
 struct BookObject {
     std::string type;  // "index", "table" or "trigger"
     std::string name;
@@ -33,6 +37,7 @@ struct BookObject {
 
 std::vector<BookObject> identityObjects(const TableLayout& layout);
 std::vector<BookObject> searchObjects(const TableLayout& layout);
+BookObject importObject();
 
 // True when `sql` is the statement that made our object `name`.
 bool isOurs(const TableLayout& layout, const std::string& name, const std::string& sql);

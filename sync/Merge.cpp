@@ -47,12 +47,14 @@ Merged mergeFields(const std::optional<FieldHashes>& base, const store::AddressR
         }
     }
     // Conflict lines go after every field is settled, so that a conflict in
-    // Other itself keeps the book's Other and adds the folder's below it.
+    // Other itself keeps the book's Other and adds the folder's below it, on
+    // lines of their own: its labelled lines stay as they were and so keep
+    // standing for their properties in the file.
     for (const auto field : merged.conflicts) {
         std::string line(store::kColumnNames[store::index(field)]);
         line += " on the phone's copy, ";
         line += day;
-        line += ": ";
+        line += field == store::Field::Other ? ":\r\n" : ": ";
         line += file[field];
         appendLine(merged.values[store::Field::Other], line);
     }

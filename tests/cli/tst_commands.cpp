@@ -184,11 +184,23 @@ TEST_F(CommandTest, ImportUpdatesTheCardsWhoseUidTheBookHolds) {
     ASSERT_EQ(run({"export", "book.mdb", "cards.vcf"}).exitStatus, 0);
     ASSERT_EQ(run({"import", "cards.vcf", "copy.mdb"}).exitStatus, 0);
     SqlFile(at("copy.mdb")).exec("UPDATE Address SET Name = 'Changed here' WHERE Name = 'Card 1'");
+    auto expected = testsupport::cards(3);
+    expected[1][store::Field::Name] = "Changed here";
 
-    const auto ran = run({"import", "cards.vcf", "copy.mdb"});
+    // The same file again: the cards imported before stay as the book has them.
+    const auto again = run({"import", "cards.vcf", "copy.mdb"});
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_NE(again.out.find("0 added, 0 updated, 3 unchanged"), std::string::npos) << again.out;
+    EXPECT_EQ(SqlFile(at("copy.mdb")).rows(), expected);
+
+    // A card that differs in the file updates the card with its UID.
+    SqlFile(at("book.mdb")).exec("UPDATE Address SET Other = 'new' WHERE Name = 'Card 2'");
+    ASSERT_EQ(run({"export", "book.mdb", "cards2.vcf"}).exitStatus, 0);
+    const auto ran = run({"import", "cards2.vcf", "copy.mdb"});
     ASSERT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_NE(ran.out.find("0 added, 1 updated, 2 unchanged"), std::string::npos) << ran.out;
-    EXPECT_EQ(SqlFile(at("copy.mdb")).rows(), testsupport::cards(3));
+    expected[2][store::Field::Other] = "new";
+    EXPECT_EQ(SqlFile(at("copy.mdb")).rows(), expected);
     EXPECT_EQ(uids(at("copy.mdb")), uidsIn(at("cards.vcf")));
 }
 
@@ -352,13 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"a SQLite book", std::string("SQLite format 3\0", 16) + std::string(200, 'x'),
                    "a SQLite database", "corvello-db export"},
         Unreadable{"UTF-16 vCard, little-endian",
-                   utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n", false), "UTF-16",
-                   "Save it as UTF-8"},
-        Unreadable{"UTF-16 CSV, big-endian", utf16("Name,Email\r\nAnn,a@b.example\r\n", true),
+                   utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n", false).substr(2),
                    "UTF-16", "Save it as UTF-8"},
-        Unreadable{"semicolon CSV", "Name;Email\r\nAnn;a@b.example\r\n",
-                   "\"Name;Email\", separates its columns with semicolons",
-                   "Save it as CSV with commas"},
+        Unreadable{"UTF-16 CSV, big-endian",
+                   utf16("Name,Email\r\nAnn,a@b.example\r\n", true).substr(2), "UTF-16",
+                   "Save it as UTF-8"},
+        Unreadable{"CSV of a layout it does not know", "Vorname;Nachname\r\nAnn;Lee\r\n",
+                   "Google Contacts' (current or older) or Outlook's",
+                   "as vCard (.vcf) and import that file"},
         Unreadable{"ZIP archive", std::string("PK\x03\x04\x14\0\0\0", 8) + "contacts.vcf",
                    "a ZIP archive", "Unpack it"},
         Unreadable{"plain text", "Ann Lee\nBo Berg\n", "its first line, \"Ann Lee\", neither",

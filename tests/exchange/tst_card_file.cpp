@@ -60,7 +60,14 @@ std::pair<std::vector<std::string>, std::vector<std::string>> difference(const s
     return {onlyBefore, onlyAfter};
 }
 
-TEST(CardFileTest, PhoneCardGivesItsFieldsAndKeepsTheRestOutOfOther) {
+// What the phone's card shows in Other: its note, then one labelled line for
+// each property without a field, as an import shows them.
+const std::string kPhoneOther =
+    "likes tea, not coffee\r\nEmail (work): bob@work.example\r\n"
+    "Organization: Example Ltd., Sales\r\nBirthday: 1 April 1990\r\n"
+    "Twitter: https://example.org/bob";
+
+TEST(CardFileTest, PhoneCardGivesItsFieldsAndItsOtherPropertiesAsLabelledLines) {
     const auto file = exchange::readCardFile(kPhoneCard);
     EXPECT_EQ(file.uid, "phone-1");
     EXPECT_EQ(file.fields[Field::Name], "Bob Mobile");
@@ -68,8 +75,7 @@ TEST(CardFileTest, PhoneCardGivesItsFieldsAndKeepsTheRestOutOfOther) {
     EXPECT_EQ(file.fields[Field::Home], "+44 7700 900123");
     EXPECT_EQ(file.fields[Field::Work], "");
     EXPECT_EQ(file.fields[Field::Email], "bob@example.org");
-    // Other is the note alone: ORG, BDAY, the second e-mail stay in the file.
-    EXPECT_EQ(file.fields[Field::Other], "likes tea, not coffee");
+    EXPECT_EQ(file.fields[Field::Other], kPhoneOther);
 }
 
 struct PatchCase {
@@ -102,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatchTest,
                                                    Field::Name,
                                                    "Robert Mobile",
                                                    {"N:Mobile;Bob;;;", "FN:Bob Mobile"},
-                                                   {"N:Robert Mobile;;;;", "FN:Robert Mobile"}},
+                                                   {"N:Mobile;Robert;;;", "FN:Robert Mobile"}},
                                          PatchCase{"mobile edited stays a mobile",
                                                    Field::Home,
                                                    "+44 7700 900999",
@@ -120,12 +126,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatchTest,
                                                    {"item1.EMAIL;TYPE=INTERNET:bob@new.example"}},
                                          PatchCase{"note escaped as text",
                                                    Field::Other,
-                                                   "tea; milk\r\nno sugar",
+                                                   "tea; milk\r\nno sugar\r\nEmail (work): "
+                                                   "bob@work.example\r\nOrganization: Example "
+                                                   "Ltd., Sales\r\nBirthday: 1 April "
+                                                   "1990\r\nTwitter: https://example.org/bob",
                                                    {"NOTE:likes tea\\, not coffee"},
                                                    {"NOTE:tea\\; milk\\nno sugar"}}),
                          [](const testing::TestParamInfo<PatchCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
+
+struct OtherCase {
+    const char* what;
+    std::string other;  // Other as edited in the book
+    std::vector<std::string> removedLines;
+    std::vector<std::string> addedLines;
+    std::string readBack;  // Other as the patched file gives it back
+};
+
+class OtherEditTest : public testing::TestWithParam<OtherCase> {};
+
+// Each labelled line stands for its property: edited, removed or added in
+// Other, exactly that property changes, and nothing is written twice.
+TEST_P(OtherEditTest, ChangesExactlyThatProperty) {
+    const auto& c = GetParam();
+    const auto file = exchange::readCardFile(kPhoneCard);
+    AddressRecord values = file.fields;
+    values[Field::Other] = c.other;
+    const auto patched = exchange::patchCardFile(file, values);
+    const auto [removed, added] = difference(kPhoneCard, patched);
+    EXPECT_EQ(removed, c.removedLines) << c.what << "\n" << patched;
+    EXPECT_EQ(added, c.addedLines) << c.what << "\n" << patched;
+    EXPECT_EQ(exchange::readCardFile(patched).fields[Field::Other], c.readBack) << c.what;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherEditTest,
+    testing::Values(
+        OtherCase{"edited organisation",
+                  replaced(kPhoneOther, "Example Ltd., Sales", "Acme"),
+                  {"ORG:Example Ltd.;Sales"},
+                  {"ORG:Acme"},
+                  replaced(kPhoneOther, "Example Ltd., Sales", "Acme")},
+        OtherCase{
+            "edited birthday, lines in another order",
+            "Birthday: 2 May 1991\r\n" + replaced(kPhoneOther, "\r\nBirthday: 1 April 1990", ""),
+            {"BDAY:1990-04-01"},
+            {"BDAY:1991-05-02"},
+            replaced(kPhoneOther, "1 April 1990", "2 May 1991")},
+        OtherCase{"removed e-mail and profile",
+                  "likes tea, not coffee\r\nOrganization: Example Ltd., Sales\r\nBirthday: 1 April "
+                  "1990",
+                  {"EMAIL;TYPE=WORK:bob@work.example",
+                   "X-SOCIALPROFILE;TYPE=twitter:https://example.org/bob"},
+                  {},
+                  "likes tea, not coffee\r\nOrganization: Example Ltd., Sales\r\nBirthday: 1 April "
+                  "1990"},
+        OtherCase{"added title, edited note",
+                  replaced(kPhoneOther, "likes tea", "Title: Boss\r\nlikes green tea"),
+                  {"NOTE:likes tea\\, not coffee"},
+                  {"NOTE:likes green tea\\, not coffee", "TITLE:Boss"},
+                  replaced(kPhoneOther, "likes tea", "likes green tea") + "\r\nTitle: Boss"},
+        OtherCase{"a birthday that is no date goes to the note",
+                  replaced(kPhoneOther, "1 April 1990", "soon"),
+                  {"BDAY:1990-04-01", "NOTE:likes tea\\, not coffee"},
+                  {"NOTE:likes tea\\, not coffee\\nBirthday: soon"},
+                  "likes tea, not coffee\r\nBirthday: soon\r\nEmail (work): bob@work.example\r\n"
+                  "Organization: Example Ltd., Sales\r\nTwitter: https://example.org/bob"},
+        OtherCase{"everything cleared",
+                  "",
+                  {"EMAIL;TYPE=WORK:bob@work.example", "ORG:Example Ltd.;Sales", "BDAY:1990-04-01",
+                   "NOTE:likes tea\\, not coffee",
+                   "X-SOCIALPROFILE;TYPE=twitter:https://example.org/bob"},
+                  {},
+                  ""}),
+    [](const testing::TestParamInfo<OtherCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST(CardFileTest, FieldWithoutLineGetsOneBeforeEnd) {
     const auto file = exchange::readCardFile(kPhoneCard);

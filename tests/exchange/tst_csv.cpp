@@ -112,11 +112,10 @@ std::vector<Layout> layouts() {
              "876-54321,,,,,,,1 Work Rd,Floor 2,Springfield,IL,62701,USA,Facility Manager,,"
              "Does Company,http://doe.example,,1972,1,3,,,,,\"Likes tea,\r\nnot coffee\",\r\n",
          CsvLayout::Thunderbird,
-         {{{"John Doe", "1 Work Rd\r\nFloor 2\r\n62701 Springfield, IL\r\nUSA", "123-45678",
+         {{{"John Doe", "1 Work Rd\r\nFloor 2\r\nSpringfield, IL 62701\r\nUSA", "123-45678",
             "876-54321", "555-0100", "john.doe@example.com", "http://doe.example",
-            "Likes tea,\r\nnot coffee\r\nSecondary Email: jd@example.org\r\nJob Title: Facility "
-            "Manager\r\nOrganization: Does Company\r\nBirth Year: 1972\r\nBirth Month: "
-            "1\r\nBirth Day: 3"}}}},
+            "Likes tea,\r\nnot coffee\r\nBirthday: 3 January 1972\r\nSecondary Email: "
+            "jd@example.org\r\nJob Title: Facility Manager\r\nOrganization: Does Company"}}}},
         {"thunderbird_uk_spelling_lf_only",
          kThunderbirdUkHeader +
              "Rory,Williams,,,rory@example.com,,,,555-1000,,555-5000,555-2000,12 Leadworth Lane,"
@@ -124,9 +123,9 @@ std::vector<Layout> layouts() {
              ",Leadworth Hospital,,,,,,,,,,\n",
          CsvLayout::Thunderbird,
          {{{"Rory Williams",
-            "12 Leadworth Lane\r\nFlat B\r\nGL1 2AB Leadworth, Gloucestershire\r\nUK", "555-2000",
-            "555-1000", "", "rory@example.com", "",
-            "Work address: 1 Tardis Way, SW1A 1AA London, UK\r\nPager: 555-5000\r\nJob Title: "
+            "12 Leadworth Lane\r\nFlat B\r\nLeadworth\r\nGloucestershire\r\nGL1 2AB\r\nUK",
+            "555-2000", "555-1000", "", "rory@example.com", "",
+            "Address (work): 1 Tardis Way, London, SW1A 1AA, UK\r\nPager: 555-5000\r\nJob Title: "
             "Nurse\r\nOrganisation: Leadworth Hospital"}}}},
         {"google_current",
          kGoogleHeader +
@@ -137,19 +136,18 @@ std::vector<Layout> layouts() {
          CsvLayout::Google,
          {{{"Grace Brewster Hopper", "1 Main St\r\nArlington, VA 22201\r\nUSA", "+1 555 0198",
             "+1 555 0199", "+1 555 0100", "grace@navy.example", "https://example.com/grace",
-            "Email (Other): grace@example.com\r\nLabels: Navy\r\n"
-            "Nickname: Amazing Grace\r\nOrganization Name: US Navy\r\nOrganization Title: Rear "
-            "Admiral\r\nBirthday: 1906-12-09"}}}},
+            "Email (Other): grace@example.com\r\nGroups: Navy\r\nOrganization: US "
+            "Navy\r\nTitle: Rear Admiral\r\nNickname: Amazing Grace\r\nBirthday: 9 December "
+            "1906"}}}},
         {"google_older",
          kGoogleOldHeader +
              "Ada Lovelace,Ada,,Lovelace,,,,,,,,,,,1815-12-10,,,,,,,,,,,Poet of science,"
              "* My Contacts,* Home,ada@example.org,Home,+44 20 7946 0000,Work,+44 20 7946 0001,"
              "Home,,12 St James's Square,London,,,SW1Y 4JH,UK,,,Analytical Engines,,,\r\n",
          CsvLayout::GoogleOld,
-         {{{"Ada Lovelace", "12 St James's Square\r\nSW1Y 4JH London\r\nUK", "+44 20 7946 0001",
+         {{{"Ada Lovelace", "12 St James's Square\r\nLondon\r\nSW1Y 4JH\r\nUK", "+44 20 7946 0001",
             "+44 20 7946 0000", "", "ada@example.org", "",
-            "Poet of science\r\nBirthday: 1815-12-10\r\nOrganization 1 - Name: Analytical "
-            "Engines"}}}},
+            "Poet of science\r\nOrganization: Analytical Engines\r\nBirthday: 10 December 1815"}}}},
         {"ours_reordered_lower_case_with_blank_rows",
          "\xEF\xBB\xBF"
          "email,name,other\r\n\r\na@example.org,A,\"x\"\"y\"\r\n,,\r\n,B,\r\n",
@@ -256,6 +254,112 @@ TEST(CsvRead, ManyColumnsTakeLinearTime) {
     EXPECT_EQ(card.fields[store::Field::Email], "a1@example.org");
     EXPECT_EQ(card.extras.size(), 3u * kGroups - 3);
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+}  // namespace
+
+namespace {
+
+// The same Google row saved with semicolons and with tabs (as spreadsheets
+// in many locales save CSV) reads as with commas; a separator inside quotes
+// does not count.
+TEST(CsvRead, TakesSemicolonsAndTabsAsSeparators) {
+    for (const std::string separator : {",", ";", "\t"}) {
+        const auto row = [&](std::vector<std::string> cells) {
+            std::string line;
+            for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? separator : "") + cells[i];
+            return line + "\r\n";
+        };
+        std::istringstream in(row({"First Name", "Last Name", "E-mail 1 - Value",
+                                   "\"Notes, long; with\ttabs\"", "Labels"}) +
+                              row({"Ann", "Lee", "ann@example.org", "\"a, b; c\"", ""}));
+        CsvReader reader(in);
+        Card card;
+        ASSERT_TRUE(reader.next(card)) << int(separator[0]);
+        EXPECT_EQ(card.fields[store::Field::Name], "Ann Lee") << int(separator[0]);
+        EXPECT_EQ(card.fields[store::Field::Email], "ann@example.org") << int(separator[0]);
+        EXPECT_EQ(card.extras, std::vector<std::string>{"Notes, long; with\ttabs: a, b; c"})
+            << int(separator[0]);
+    }
+}
+
+// Outlook's header (92 columns), with the defaults Outlook writes into every
+// row.
+const std::string kOutlookHeader =
+    "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Street,"
+    "Business Street 2,Business Street 3,Business City,Business State,Business Postal Code,"
+    "Business Country/Region,Home Street,Home Street 2,Home Street 3,Home City,Home State,"
+    "Home Postal Code,Home Country/Region,Other Street,Other Street 2,Other Street 3,Other City,"
+    "Other State,Other Postal Code,Other Country/Region,Assistant's Phone,Business Fax,"
+    "Business Phone,Business Phone 2,Callback,Car Phone,Company Main Phone,Home Fax,Home Phone,"
+    "Home Phone 2,ISDN,Mobile Phone,Other Fax,Other Phone,Pager,Primary Phone,Radio Phone,"
+    "TTY/TDD Phone,Telex,Account,Anniversary,Assistant's Name,Billing Information,Birthday,"
+    "Business Address PO Box,Categories,Children,Directory Server,E-mail Address,E-mail Type,"
+    "E-mail Display Name,E-mail 2 Address,E-mail 2 Type,E-mail 2 Display Name,E-mail 3 Address,"
+    "E-mail 3 Type,E-mail 3 Display Name,Gender,Government ID Number,Hobby,Home Address PO Box,"
+    "Initials,Internet Free Busy,Keywords,Language,Location,Manager's Name,Mileage,Notes,"
+    "Office Location,Organizational ID Number,Other Address PO Box,Priority,Private,Profession,"
+    "Referred By,Sensitivity,Spouse,User 1,User 2,User 3,User 4,Web Page\r\n";
+
+TEST(CsvRead, ReadsOutlooksLayout) {
+    std::vector<std::string> cells(92);
+    const auto set = [&](std::string_view column, std::string value) {
+        std::size_t index = 0;
+        for (std::size_t start = 0;; ++index) {
+            const std::size_t comma = kOutlookHeader.find_first_of(",\r", start);
+            if (std::string_view(kOutlookHeader).substr(start, comma - start) == column) break;
+            start = comma + 1;
+        }
+        cells[index] = std::move(value);
+    };
+    for (const std::string_view column : {"Anniversary", "Birthday"}) set(column, "0/0/00");
+    set("Gender", "Unspecified");
+    set("Priority", "Normal");
+    set("Sensitivity", "Normal");
+    set("Private", "False");
+    set("E-mail Type", "SMTP");
+    set("First Name", "Ann");
+    set("Last Name", "Lee");
+    set("Company", "Acme");
+    set("Business Street", "1 Main St");
+    set("Business City", "Hillsborough");
+    set("Business State", "CA");
+    set("Business Postal Code", "94010");
+    set("Business Country/Region", "United States");
+    set("Business Phone", "+1 650 555 0100");
+    set("Mobile Phone", "+1 650 555 0101");
+    set("Home Phone", "+1 650 555 0102");
+    set("Pager", "+1 650 555 0103");
+    set("E-mail Address", "ann@example.org");
+    set("E-mail 2 Address", "ann@home.example");
+    set("Web Page", "https://example.org");
+    set("Notes", "met at a fair");
+    std::string row;
+    for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "," : "") + cells[i];
+    std::istringstream in(kOutlookHeader + row + "\r\n");
+    CsvReader reader(in);
+    EXPECT_EQ(reader.layout(), CsvLayout::Outlook);
+    Card card;
+    ASSERT_TRUE(reader.next(card));
+    EXPECT_EQ(card.recordWithExtras(),
+              (AddressRecord{{"Ann Lee", "1 Main St\r\nHillsborough, CA 94010\r\nUnited States",
+                              "+1 650 555 0100", "+1 650 555 0102", "", "ann@example.org",
+                              "https://example.org",
+                              "met at a fair\r\nMobile: +1 650 555 0101\r\nPager: +1 650 555 "
+                              "0103\r\nEmail: ann@home.example\r\nOrganization: Acme"}}));
+}
+
+// A header of no layout it knows names those it knows and says what to do.
+TEST(CsvRead, UnknownLayoutNamesTheKnownOnes) {
+    std::istringstream in("Vorname;Nachname\r\nAnn;Lee\r\n");
+    try {
+        CsvReader reader(in);
+        FAIL() << "no error";
+    } catch (const exchange::ReadError& error) {
+        const std::string what = error.what();
+        for (const char* part : {"Thunderbird's", "Google Contacts'", "Outlook's", "vCard (.vcf)"})
+            EXPECT_NE(what.find(part), std::string::npos) << what;
+    }
 }
 
 }  // namespace

@@ -35,14 +35,17 @@ std::vector<Card> readAll(const std::string& file) {
 }
 
 struct Expected {
-    Expected(AddressRecord record, std::string uid = {}, int binaryValuesLeftOut = 0)
+    Expected(AddressRecord record, std::string uid = {}, int binaryValuesLeftOut = 0,
+             int damagedValues = 0)
         : record(std::move(record)),
           uid(std::move(uid)),
-          binaryValuesLeftOut(binaryValuesLeftOut) {}
+          binaryValuesLeftOut(binaryValuesLeftOut),
+          damagedValues(damagedValues) {}
 
     AddressRecord record;  // with the extras in Other, as an import stores it
     std::string uid;
     int binaryValuesLeftOut;
+    int damagedValues;
 };
 
 struct Producer {
@@ -136,10 +139,10 @@ std::vector<Producer> producers() {
               "BDAY;value=date:1976-04-01\n"
               "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\n"
               "END:VCARD\n"),
-         {{{{"Johnny Appleseed", "1 Infinite Loop\r\n95014 Cupertino, CA\r\nUnited States",
+         {{{{"Johnny Appleseed", "1 Infinite Loop\r\nCupertino, CA 95014\r\nUnited States",
              "+1 (408) 555-0103", "+1 (408) 555-0101", "", "johnny@example.com",
              "https://example.com/johnny",
-             "Organization: Apple Inc.\r\nBirthday: 1976-04-01\r\nMobile: +1 (408) "
+             "Organization: Apple Inc.\r\nBirthday: 1 April 1976\r\nMobile: +1 (408) "
              "555-0102\r\nBoat: +1 (408) 555-0104"}},
            "",
            1}}},
@@ -165,7 +168,7 @@ std::vector<Producer> producers() {
              "Simon Perreault\r\n2875 boul. Laurier, suite D2-630\r\nQuebec, QC\r\nCanada G1V 2M2",
              "+1-418-656-9254;ext=102", "+1-418-262-6501", "", "simon@example.org",
              "http://nomis80.org",
-             "Met at the IETF, 2011.\r\nWork email: simon.perreault@viagenie.ca\r\nGender: "
+             "Met at the IETF, 2011.\r\nEmail (work): simon.perreault@viagenie.ca\r\nGender: "
              "M\r\nLanguage: fr"}},
            "urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1"}}},
         {"folded_inside_utf8_sequences",
@@ -192,10 +195,69 @@ std::vector<Producer> producers() {
               "item1.EMAIL;TYPE=INTERNET:ada@example.org\nitem1.X-ABLabel:Analytical\n"
               "TEL;TYPE=HOME:+44 20 7946 0000\nTEL;TYPE=WORK:+44 20 7946 0001\n"
               "TEL;TYPE=CELL:+44 7700 900000\nEND:VCARD\n"),
-         {{{{"Grace Hopper", "1 Main St\r\n22201 Arlington, VA\r\nUSA", "", "+1 555 0199", "",
-             "grace@navy.example", "", "Categories: myContacts,Navy"}}},
+         {{{{"Grace Hopper", "1 Main St\r\nArlington, VA 22201\r\nUSA", "", "+1 555 0199", "",
+             "grace@navy.example", "", "Groups: myContacts, Navy"}}},
           {{{"Ada Lovelace", "", "+44 20 7946 0001", "+44 20 7946 0000", "", "ada@example.org", "",
              "Mobile: +44 7700 900000"}}}}},
+        {"google_escapes_every_colon",
+         crlf("BEGIN:VCARD\nVERSION:3.0\nFN:Kate\nURL:http\\://example.org/a\\:b\n"
+              "NOTE:ratio 3\\:1\\, done\\\\ ok\\\nEND:VCARD\n"),
+         {{{{"Kate", "", "", "", "", "", "http://example.org/a:b", "ratio 3:1, done\\ ok\\"}}}}},
+        {"declared_charsets_kept_with_bad_octets_replaced",
+         crlf("BEGIN:VCARD\nVERSION:2.1\n"
+              "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9 =FF Zo=C3=AB\n"
+              "NOTE;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=A4=A2=FF\n"
+              "TEL;CHARSET=UTF-8:12=34\nEND:VCARD\n"),
+         {{{{"Caf\xC3\xA9 \xEF\xBF\xBD Zo\xC3\xAB", "", "", "12=34", "", "", "",
+             "\xE3\x81\x82\xEF\xBF\xBD"}},
+           "",
+           0,
+           2}}},
+        {"machine_text_as_readable_lines",
+         crlf("BEGIN:VCARD\nVERSION:2.1\nFN:Zo\xC3\xAB\n"
+              "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Zo;1;;;;;;;;;;;;;\n"
+              "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2010-06-01;1;;;;;;;;;;;;;\n"
+              "TEL;HOME:1\nTEL;WORK:2\nTEL;X-Hytte:+47 55 00 00 00\n"
+              "TEL;X-CUSTOM(CHARSET=UTF-8,ENCODING=QUOTED-PRINTABLE,Boot):+47 55 00 00 01\n"
+              "EMAIL;HOME:zoe@home.example\nEMAIL;WORK:zoe@work.example\n"
+              "END:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:Kate\n"
+              "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-09\n"
+              "X-SOCIALPROFILE;type=instagram;x-user=kate.b:x-apple:kate.b\n"
+              "X-SOCIALPROFILE;type=twitter:https://twitter.com/kateb\n"
+              "IMPP;X-SERVICE-TYPE=Skype;type=pref:skype:kate.b\nIMPP:xmpp:kate@example.org\n"
+              "X-JABBER:kate@jabber.example\n"
+              "item1.X-ABDATE:2010-06-01\nitem1.X-ABLabel:_$!<Anniversary>!$_\n"
+              "CATEGORIES:Family,Book club\\, Tuesdays\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:4.0\nFN:Ann\nBDAY:--0203\nANNIVERSARY:19800115T120000Z\n"
+              "BDAY:tomorrow\nEND:VCARD\n"),
+         {{{{"Zo\xC3\xAB", "", "2", "1", "", "zoe@home.example", "",
+             "Nickname: Zo\r\nAnniversary: 1 June 2010\r\nEmail (work): zoe@work.example\r\n"
+             "Hytte: +47 55 00 00 00\r\nBoot: +47 55 00 00 01"}}},
+          {{{"Kate", "", "", "", "", "", "",
+             "Birthday: 9 March\r\nInstagram: kate.b\r\nTwitter: https://twitter.com/kateb\r\n"
+             "Skype: kate.b\r\nJabber: kate@example.org\r\nJabber: kate@jabber.example\r\n"
+             "Anniversary: 1 June 2010\r\nGroups: Family, Book club, Tuesdays"}}},
+          {{{"Ann", "", "", "", "", "", "",
+             "Birthday: 3 February\r\nAnniversary: 15 January 1980\r\nBirthday: tomorrow"}}}}},
+        {"addresses_in_their_countrys_order",
+         crlf("BEGIN:VCARD\nVERSION:3.0\nFN:UK\n"
+              "ADR;TYPE=HOME:;;10 Downing Street;London;;SW1A 2AA;United Kingdom\n"
+              "ADR;TYPE=WORK:;Flat 2;1 High St;Leeds;West Yorkshire;LS1 1AA;gb\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:CA\nitem1.ADR:;;1 Rue Sainte;Montr\xC3\xA9"
+              "al;QC;H2X 1Y4;\nitem1.X-ABADR:ca\nEND:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:US\nADR:;;1 Main St;Hillsborough;CA;94010;U.S.A.\n"
+              "END:VCARD\n"
+              "BEGIN:VCARD\nVERSION:3.0\nFN:DE\nADR:;;Markt 1;Berlin;;10117;Deutschland\n"
+              "END:VCARD\n"),
+         {{{{"UK", "10 Downing Street\r\nLondon\r\nSW1A 2AA\r\nUnited Kingdom", "", "", "", "", "",
+             "Address (work): Flat 2, 1 High St, Leeds, West Yorkshire, LS1 1AA, gb"}}},
+          {{{"CA",
+             "1 Rue Sainte\r\nMontr\xC3\xA9"
+             "al, QC H2X 1Y4",
+             "", "", "", "", "", ""}}},
+          {{{"US", "1 Main St\r\nHillsborough, CA 94010\r\nU.S.A.", "", "", "", "", "", ""}}},
+          {{{"DE", "Markt 1\r\n10117 Berlin\r\nDeutschland", "", "", "", "", "", ""}}}}},
         {"quoted_printable_soft_break_before_the_end",
          crlf("BEGIN:VCARD\nVERSION:2.1\nFN:Ann\nNOTE;ENCODING=QUOTED-PRINTABLE:caf=C3=A9=\n"
               "END:VCARD\n"),
@@ -222,6 +284,7 @@ TEST_P(VCardProducerTest, GivesTheEightValues) {
             EXPECT_EQ(got.values[f], producer.cards[i].record.values[f]) << store::kColumnNames[f];
         EXPECT_EQ(cards[i].uid, producer.cards[i].uid);
         EXPECT_EQ(cards[i].binaryValuesLeftOut, producer.cards[i].binaryValuesLeftOut);
+        EXPECT_EQ(cards[i].damagedValues, producer.cards[i].damagedValues);
     }
 }
 

@@ -3,6 +3,7 @@
 // reader, and reading what vobject writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TEST(VCardWrite, WritesTheExactForm) {
               "TEL;TYPE=work,voice:0113 496 0000\r\nTEL;TYPE=fax:0113 496 0001\r\n"
               "EMAIL:ann@example.org\r\nNOTE:a\\; b\\, c\r\nUID:urn:uuid:7d1f\r\nEND:VCARD\r\n");
     EXPECT_EQ(written({card}, VCardVersion::V3),
-              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann O'Neil\r\nN:Ann O'Neil;;;;\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann O'Neil\r\nN:O'Neil;Ann;;;\r\n"
               "ADR:;;1 High St\\nLeeds;;;;\r\nLABEL:1 High St\\nLeeds\r\n"
               "TEL;TYPE=WORK,VOICE:0113 496 0000\r\nTEL;TYPE=FAX:0113 496 0001\r\n"
               "EMAIL;TYPE=INTERNET:ann@example.org\r\nNOTE:a\\; b\\, c\r\nUID:urn:uuid:7d1f\r\n"
@@ -182,7 +183,7 @@ TEST(VCardRead, ReadsWhatVobjectWrote) {
                         "+33 1 44 27 00 00", "+33 1 00 00 00 03", "+33 1 44 27 00 02",
                         "marie@example.fr", "https://example.fr/marie",
                         "Nobel 1903, 1911; physics\\chemistry\r\nsecond line\r\n"
-                        "Birthday: 1867-11-07\r\nEmail: m.curie@example.org\r\n"
+                        "Birthday: 7 November 1867\r\nEmail: m.curie@example.org\r\n"
                         "Organization: Institut du Radium, Laboratoire\r\n"
                         "Mobile: +33 6 00 00 00 01"}}));
     EXPECT_EQ(cards[0].uid, "curie-1867");
@@ -192,5 +193,77 @@ TEST(VCardRead, ReadsWhatVobjectWrote) {
               "to fold across more than one line of the file");
     EXPECT_EQ(cards[1].fields[store::Field::Home], "+972 50 000 0000");
 }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+struct LabelledCase {
+    const char* what;
+    std::string other;
+    std::vector<std::string> v4Lines;  // content lines the 4.0 export holds
+    std::vector<std::string> v3Lines;
+};
+
+class LabelledLinesTest : public testing::TestWithParam<LabelledCase> {};
+
+// An export writes each labelled line of Other as its property and the rest
+// as NOTE; importing the export gives every line back.
+TEST_P(LabelledLinesTest, GoBackToTheirProperties) {
+    const LabelledCase& c = GetParam();
+    // Work, Home and Email are taken, so that further ones stay lines.
+    const Card card{
+        {{"Ann Lee", "", "1", "2", "", "ann@example.org", "", c.other}}, {}, "urn:uuid:a", 0};
+    for (const VCardVersion version : {VCardVersion::V4, VCardVersion::V3}) {
+        const std::string file = written({card}, version);
+        for (const std::string& line : version == VCardVersion::V4 ? c.v4Lines : c.v3Lines)
+            EXPECT_NE(file.find("\r\n" + line + "\r\n"), std::string::npos)
+                << c.what << ": " << line << " not in\n"
+                << file;
+        const std::vector<Card> back = readBack(file);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(linesOf(back[0].recordWithExtras()[store::Field::Other]), linesOf(c.other))
+            << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VCardWrite, LabelledLinesTest,
+    testing::Values(
+        LabelledCase{"numbers, dates and groups",
+                     "met at a party\r\nMobile: +44 7700 900000\r\nBirthday: 3 February\r\n"
+                     "Anniversary: 1 June 2010\r\nGroups: Family, Book club",
+                     {"TEL;TYPE=cell:+44 7700 900000", "BDAY:--02-03", "ANNIVERSARY:2010-06-01",
+                      "CATEGORIES:Family,Book club", "NOTE:met at a party"},
+                     {"TEL;TYPE=CELL:+44 7700 900000", "BDAY:--02-03", "X-ANNIVERSARY:2010-06-01",
+                      "CATEGORIES:Family,Book club", "NOTE:met at a party"}},
+        LabelledCase{
+            "labels amid the note, text that is no date stays",
+            "first\r\nTitle: Head of tea\\; and cake\r\nBirthday: sometime\r\nlast",
+            {"TITLE:Head of tea\\\\\\; and cake", "NOTE:first\\nBirthday: sometime\\nlast"},
+            {"TITLE:Head of tea\\\\\\; and cake", "NOTE:first\\nBirthday: sometime\\nlast"}},
+        LabelledCase{"e-mail by kind, organisation, pager",
+                     "Email (work): ann@work.example\r\nOrganization: Acme, Inc.\r\nPager: 555",
+                     {"EMAIL;TYPE=work:ann@work.example", "ORG:Acme\\, Inc.", "TEL;TYPE=pager:555"},
+                     {"EMAIL;TYPE=WORK,INTERNET:ann@work.example", "ORG:Acme\\, Inc.",
+                      "TEL;TYPE=PAGER:555"}},
+        LabelledCase{"unknown labels are note",
+                     "Boat: +1 555\r\nmobile: lower case",
+                     {"NOTE:Boat: +1 555\\nmobile: lower case"},
+                     {"NOTE:Boat: +1 555\\nmobile: lower case"}}),
+    [](const testing::TestParamInfo<LabelledCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 }  // namespace

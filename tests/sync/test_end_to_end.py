@@ -180,8 +180,13 @@ class EndToEnd(unittest.TestCase):
         one.pull()
         card = one.book.card("Bob Mobile")
         self.assertEqual(card["Home"], "+44 7700 900123")
-        # ORG and BDAY stay in the file only: Other would send them back as NOTE.
-        self.assertEqual(card["Other"], "")
+        # ORG and BDAY show as labelled lines in Other, as an import shows them;
+        # they go back to their own properties, never into NOTE.
+        # (in the order the server keeps the properties).
+        self.assertEqual(
+            sorted(card["Other"].split("\r\n")),
+            ["Birthday: 1 April 1990", "Organization: Example Ltd."],
+        )
 
         one.book.edit("Bob Mobile", Name="Robert Mobile")
         one.push()

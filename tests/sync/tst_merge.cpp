@@ -98,10 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"cleared in the book, edited in the file: nothing lost", kBase,
                   card("Ann", "", "note"), card("Ann", "3", "note"),
                   card("Ann", "", "note\r\nWork on the phone's copy, 2026-12-13: 3"), 1},
-        MergeCase{
-            "Other itself in conflict keeps both texts", kBase, card("Ann", "1", "mine"),
-            card("Ann", "1", "theirs\r\nline 2"),
-            card("Ann", "1", "mine\r\nOther on the phone's copy, 2026-12-13: theirs\r\nline 2"), 1},
+        MergeCase{"Other itself in conflict keeps both texts, the file's below its own line, so "
+                  "that its labelled lines still stand for their properties",
+                  kBase, card("Ann", "1", "mine"), card("Ann", "1", "Organization: Acme\r\nline 2"),
+                  card("Ann", "1",
+                       "mine\r\nOther on the phone's copy, 2026-12-13:\r\nOrganization: "
+                       "Acme\r\nline 2"),
+                  1},
         MergeCase{"two conflicts and an empty Other", card("Ann", "1"), card("A", "2"),
                   card("B", "3"),
                   card("A", "2",
