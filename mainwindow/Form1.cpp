@@ -172,6 +172,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    if (passesUndoOn(watched, event)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (const auto handler = gotFocusHandlers_.value(watched)) (this->*handler)();
     }

@@ -24,6 +24,16 @@ namespace store {
 // The search index (see store/SearchIndex.h): the tables "Address_folded",
 // "Address_search" and "Address_stale" and three triggers that note changed
 // cards in "Address_stale".
+//
+// The deleted cards (see store/DeletedCards.h): the table "Address_deleted",
+// its index "Address_deleted_when" and the trigger "Address_keep_deleted",
+// which copies every card deleted from "Address", by whatever program, into
+// the table and lets go of those kept longer than the keeping limits allow.
+// A deleted card is kept kKeptDays days, or longer while it is among the
+// last kKeptCards deleted.
+inline constexpr int kKeptDays = 30;
+inline constexpr int kKeptCards = 1000;
+
 struct BookObject {
     std::string type;  // "index", "table" or "trigger"
     std::string name;
@@ -33,6 +43,7 @@ struct BookObject {
 
 std::vector<BookObject> identityObjects(const TableLayout& layout);
 std::vector<BookObject> searchObjects(const TableLayout& layout);
+std::vector<BookObject> deletedObjects(const TableLayout& layout);
 
 // True when `sql` is the statement that made our object `name`.
 bool isOurs(const TableLayout& layout, const std::string& name, const std::string& sql);
