@@ -1,6 +1,7 @@
 #include "book/Duplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <numeric>
 #include <unordered_map>
@@ -118,36 +119,44 @@ std::uint32_t root(std::vector<std::uint32_t>& parent, std::uint32_t i) {
 
 }  // namespace
 
-std::vector<std::string> duplicateKeys(const store::AddressRecord& card) {
+namespace {
+
+using Values = std::array<std::string_view, store::kFieldCount>;
+
+// The hashes of what a card is compared by, each key a text of its kind:
+// "n" and the name's words, "e" and an address, "p" and the digits. Each
+// hash once.
+void duplicateKeys(const Values& card, std::vector<std::uint64_t>& hashes) {
     using store::Field;
-    std::vector<std::string> keys;
-    auto add = [&](std::string key) {
-        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) {
-            keys.push_back(std::move(key));
-        }
+    hashes.clear();
+    auto add = [&](const std::string& key) {
+        if (key.empty()) return;
+        const auto hash = hashOf(key);
+        if (std::find(hashes.begin(), hashes.end(), hash) == hashes.end()) hashes.push_back(hash);
     };
-    add(nameKey(card[Field::Name]));
-    const std::string& email = card[Field::Email];
+    add(nameKey(card[store::index(Field::Name)]));
+    const std::string_view email = card[store::index(Field::Email)];
     std::size_t start = 0;
     while (start <= email.size()) {
         auto end = email.find_first_of(",;\r\n", start);
-        if (end == std::string::npos) end = email.size();
-        const std::string address = trimmed(std::string_view(email).substr(start, end - start));
+        if (end == std::string_view::npos) end = email.size();
+        const std::string address = trimmed(email.substr(start, end - start));
         if (!address.empty()) add("e" + store::fold(address));
         start = end + 1;
     }
-    add(phoneKey(card[Field::Work]));
-    add(phoneKey(card[Field::Home]));
-    forEachLine(card[Field::Other], [&](std::string_view line) {
+    add(phoneKey(card[store::index(Field::Work)]));
+    add(phoneKey(card[store::index(Field::Home)]));
+    forEachLine(card[store::index(Field::Other)], [&](std::string_view line) {
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos) return;
+        if (colon == std::string_view::npos || colon > 40) return;
         const std::string label = store::fold(line.substr(0, colon));
         if (label.find("phone") != std::string::npos || label.find("mobile") != std::string::npos) {
             add(phoneKey(line.substr(colon + 1)));
         }
     });
-    return keys;
 }
+
+}  // namespace
 
 std::size_t findDuplicates(const std::filesystem::path& file,
                            const std::function<void(const std::vector<store::StoredRow>&)>& group) {
@@ -157,12 +166,12 @@ std::size_t findDuplicates(const std::filesystem::path& file,
     try {
         std::vector<std::int64_t> rowids;
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
-        store::AddressRecord card;
+        std::vector<std::uint64_t> hashes;
         book.cards().scan([&](const store::CardView& view) {
             const auto index = static_cast<std::uint32_t>(rowids.size());
             rowids.push_back(view.rowid);
-            for (std::size_t i = 0; i < store::kFieldCount; ++i) card.values[i] = view.values[i];
-            for (const auto& key : duplicateKeys(card)) keys.emplace_back(hashOf(key), index);
+            duplicateKeys(view.values, hashes);
+            for (const auto hash : hashes) keys.emplace_back(hash, index);
         });
         std::sort(keys.begin(), keys.end());
 

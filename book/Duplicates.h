@@ -22,10 +22,6 @@ namespace book {
 // an office's address) says nothing about who a card is, and groups nothing.
 inline constexpr std::size_t kMostSharing = 10;
 
-// What a card is compared by, each key a text of its kind: "n" and the name
-// words, "e" and an address, "p" and the digits.
-std::vector<std::string> duplicateKeys(const store::AddressRecord& card);
-
 // Gives `group` every group of likely duplicates of the book `file`, each in
 // book order, the groups in the book order of their first cards. Returns how
 // many it gave. Only reads. Throws store::StoreError.

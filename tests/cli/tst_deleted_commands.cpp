@@ -1,7 +1,8 @@
-// corvello-db deleted and restore, run as real processes: cards deleted by
-// another program listed and brought back with their values and UIDs; what
-// each wrong or impossible command line says; the reading command never
-// writes, and the writing one gives an older book the table it needs.
+// corvello-db deleted, restore, duplicates and merge, run as real processes:
+// cards deleted by another program listed and brought back with their values
+// and UIDs; what each wrong or impossible command line says; the reading
+// command never writes, and the writing ones give an older book the table it
+// needs; a merge found by duplicates and undone with restore.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,21 +103,31 @@ TEST_F(DeletedCommandsTest, WhatEachCommandLineSays) {
 }
 
 TEST_F(DeletedCommandsTest, OnlyAWritingCommandGivesAnOlderBookTheTable) {
-    testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
-    const std::string bytes = fileText(at("book.mdb"));
+    writeFile(at("one.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Vera Card\r\nEND:VCARD\r\n");
+    fs::create_directory(at("contacts"));
+    const std::vector<std::vector<std::string>> writers = {
+        {"restore", "book.mdb", "--all"},
+        {"import", "one.vcf", "book.mdb"},
+        {"sync", "book.mdb", "contacts"},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.front());
+        fs::remove(at("book.mdb"));
+        testsupport::makeBook(at("book.mdb"), testsupport::cards(2));
+        const std::string bytes = fileText(at("book.mdb"));
 
-    const auto listed = run({"deleted", "book.mdb"});
-    EXPECT_EQ(listed.exitStatus, 1);
-    EXPECT_TRUE(has(listed.err, "keeps no deleted cards")) << listed.err;
-    EXPECT_EQ(fileText(at("book.mdb")), bytes) << "deleted wrote the book";
+        const auto listed = run({"deleted", "book.mdb"});
+        EXPECT_EQ(listed.exitStatus, 1);
+        EXPECT_TRUE(has(listed.err, "keeps no deleted cards")) << listed.err;
+        EXPECT_EQ(fileText(at("book.mdb")), bytes) << "deleted wrote the book";
 
-    const auto restored = run({"restore", "book.mdb", "--all"});
-    EXPECT_EQ(restored.exitStatus, 0) << restored.err;
-    EXPECT_TRUE(has(restored.out, "Brought back 0 cards")) << restored.out;
-    SqlFile(at("book.mdb")).exec("DELETE FROM Address");
-    const auto now = run({"deleted", "book.mdb"});
-    EXPECT_EQ(now.exitStatus, 0) << now.err;
-    EXPECT_TRUE(has(now.out, testsupport::cards(2)[1].values[0])) << now.out;
+        const auto wrote = run(writer);
+        EXPECT_EQ(wrote.exitStatus, 0) << wrote.err;
+        SqlFile(at("book.mdb")).exec("DELETE FROM Address WHERE Name = 'Card 1'");
+        const auto now = run({"deleted", "book.mdb"});
+        EXPECT_EQ(now.exitStatus, 0) << now.err;
+        EXPECT_TRUE(has(now.out, "\tCard 1\t")) << now.out;
+    }
 }
 
 TEST_F(DeletedCommandsTest, AnotherProgramsTableOfThatNameIsLeftAlone) {
@@ -130,6 +141,30 @@ TEST_F(DeletedCommandsTest, AnotherProgramsTableOfThatNameIsLeftAlone) {
                   .value("SELECT sql FROM sqlite_schema WHERE name = "
                          "'address_deleted'"),
               "CREATE TABLE address_deleted (theirs TEXT)");
+}
+
+TEST_F(DeletedCommandsTest, AMergeFoundByDuplicatesIsUndoneWithRestore) {
+    testsupport::makeBook(at("book.mdb"), {testsupport::named("Ann Lee"), testsupport::named("Bob"),
+                                           testsupport::named("Lee, Ann")});
+    ASSERT_EQ(run({"restore", "book.mdb", "--all"}).exitStatus, 0);
+    const std::string ann = uidOf("Ann Lee");
+    const std::string lee = uidOf("Lee, Ann");
+
+    auto found = run({"duplicates", "book.mdb"});
+    EXPECT_EQ(found.exitStatus, 0) << found.err;
+    EXPECT_EQ(found.out,
+              "Group 1:\n  " + ann + "\n    Name: Ann Lee\n  " + lee + "\n    Name: Lee, Ann\n");
+
+    const auto merged = run({"merge", "book.mdb", ann, lee});
+    EXPECT_EQ(merged.exitStatus, 0) << merged.err;
+    EXPECT_EQ(SqlFile(at("book.mdb")).value("SELECT Other FROM Address WHERE UID = '" + ann + "'"),
+              "Name (other): Lee, Ann");
+    found = run({"duplicates", "book.mdb"});
+    EXPECT_EQ(found.exitStatus, 1);
+    EXPECT_TRUE(has(found.out, "look like the same person")) << found.out;
+
+    EXPECT_EQ(run({"restore", "book.mdb", lee}).exitStatus, 0);
+    EXPECT_EQ(run({"duplicates", "book.mdb"}).exitStatus, 0);
 }
 
 }  // namespace
