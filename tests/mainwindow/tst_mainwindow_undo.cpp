@@ -3,6 +3,7 @@
 // keeps the key for that until it has nothing left to undo; a book that
 // keeps no deleted cards says why.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "tests/mainwindow/BookFolder.h"
@@ -23,6 +24,11 @@ void goToCard(MainWindow& window, int n) {
     for (int i = 1; i < n; ++i) window->cmdNext_Click();
 }
 
+bool undoAvailable(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->isUndoAvailable();
+    return qobject_cast<QPlainTextEdit*>(field)->document()->isUndoAvailable();
+}
+
 void ctrlZ(MainWindow& window, const QString& control) {
     QTest::keyClick(window.control(control), Qt::Key_Z, Qt::ControlModifier);
 }
@@ -37,6 +43,7 @@ private slots:
     void cleanup();
 
     void bringsBackTheDeletedCardsLastFirst();
+    void aFieldWithTypingKeepsCtrlZ_data();
     void aFieldWithTypingKeepsCtrlZ();
     void aBookThatKeepsNoneSaysWhy();
 
@@ -76,20 +83,29 @@ void TestUndo::bringsBackTheDeletedCardsLastFirst() {
     QCOMPARE(names, QStringList({"Card 1", "Card 2", "Card 3", "Card 4"}));
 }
 
+void TestUndo::aFieldWithTypingKeepsCtrlZ_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("column");
+    QTest::newRow("line field") << "txtFax" << 4;
+    QTest::newRow("multi-line field") << "txtOther" << 7;
+}
+
 void TestUndo::aFieldWithTypingKeepsCtrlZ() {
+    QFETCH(QString, field);
+    QFETCH(int, column);
     MainWindow window;
     goToCard(window, 2);
     window.click("cmdDelete");
-    window.type("txtFax", "typed");
-    auto* fax = window.control<QLineEdit>("txtFax");
+    window.type(field, "typed");
+    auto* typedInto = window.control(field);
 
-    ctrlZ(window, "txtFax");
-    QVERIFY(fax->text() != "typed");
+    ctrlZ(window, field);
+    QVERIFY(window.shown(field) != "typed");
     QCOMPARE(readBook(folder_->book()).size(), kCards - 1);
 
-    for (int i = 0; i < 10 && fax->isUndoAvailable(); ++i) ctrlZ(window, "txtFax");
-    QCOMPARE(fax->text(), onScreen(sampleCard(1))[4]);
-    ctrlZ(window, "txtFax");
+    for (int i = 0; i < 10 && undoAvailable(typedInto); ++i) ctrlZ(window, field);
+    QCOMPARE(window.shown(field), onScreen(sampleCard(1))[column]);
+    ctrlZ(window, field);
     QCOMPARE(window.card(), onScreen(sampleCard(2)));
     QCOMPARE(readBook(folder_->book()).size(), kCards);
     QVERIFY2(boxes_->seen().isEmpty(), qPrintable(boxes_->texts()));
