@@ -5,6 +5,7 @@
 // why.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "store/AddressTable.h"
@@ -122,6 +123,23 @@ TEST_F(DeletedCardsTest, BringingBackSavesTheCardBeingLeftFirst) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][store::Field::Fax], "typed");
     EXPECT_EQ(rows[1], cards(2)[1]);
+}
+
+TEST_F(DeletedCardsTest, AFailedSaveOfTheCardBeingLeftBringsNothingBack) {
+    makeKeepingBook(2);
+    DataSource window;
+    window.open(book(), DataSource::Options{std::chrono::milliseconds(50)});
+    byAnotherProgram(book(), window, 1);
+    window.Recordset().SetField(store::Field::Fax, "typed");
+    {
+        SqlFile lock(book());
+        lock.exec("BEGIN EXCLUSIVE");
+        EXPECT_THROW(window.Recordset().BringBackDeleted(), StoreError);
+        lock.exec("ROLLBACK");
+    }
+    EXPECT_EQ(kept(), 1);
+    EXPECT_EQ(window.Recordset().Fields()[store::Field::Fax], "typed");
+    EXPECT_EQ(SqlFile(book()).rows().size(), 1u);
 }
 
 TEST_F(DeletedCardsTest, KeepsThirtyDaysOrTheLastThousandWhicheverKeepsMore) {
