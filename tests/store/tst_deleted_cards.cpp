@@ -177,6 +177,15 @@ TEST_F(DeletedCardsTest, KeepsThirtyDaysOrTheLastThousandWhicheverKeepsMore) {
     }
 }
 
+// The trigger that keeps deleted cards is ours: writes need no watching
+// for cards another program's rules might remove.
+TEST_F(DeletedCardsTest, TheKeepingTriggerIsNoRuleOfAnotherProgram) {
+    makeKeepingBook(1);
+    store::ExistingBook opened(book(), store::ExistingBook::Use::Read, StoreError::Operation::Read);
+    EXPECT_TRUE(store::keepingOf(opened.connection(), opened.layout()).kept);
+    EXPECT_FALSE(opened.layout().mayRemoveOtherCards);
+}
+
 TEST_F(DeletedCardsTest, ACardWhoseUidIsBackInTheBookIsNotBroughtBackAgain) {
     makeKeepingBook(2);
     const std::string uid = uidOf(1);
