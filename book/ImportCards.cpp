@@ -271,6 +271,7 @@ ImportedCards importCardsInto(const fs::path& file, const NextCard& next) {
         book.addCardIdentity();
         importInto(book.connection(), book.cards(), book.path(), next, counts);
         book.bringSearchIndexUpToDate();
+        book.keepDeletedCards();
         transaction.commit();
     } catch (const sqlite::Failure& failure) {
         throw book.error(failure);

@@ -4,16 +4,21 @@
 #include <iostream>
 
 #include "cli/CreateCommand.h"
+#include "cli/DeletedCommand.h"
+#include "cli/DuplicatesCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/MergeCommand.h"
 #include "cli/QueryCommand.h"
+#include "cli/RestoreCommand.h"
 #include "cli/SyncCommand.h"
 #include "files/Message.h"
 
 namespace cli {
 namespace {
 
-constexpr std::array<const Command*, 5> kCommands = {&kCreate, &kImport, &kExport, &kQuery, &kSync};
+constexpr std::array<const Command*, 9> kCommands = {
+    &kCreate, &kImport, &kExport, &kQuery, &kSync, &kDeleted, &kRestore, &kDuplicates, &kMerge};
 
 constexpr std::string_view kPurpose =
     "Makes address books for Corvello and moves contacts in and out of them.\n";
@@ -21,9 +26,11 @@ constexpr std::string_view kPurpose =
 constexpr std::string_view kHelpOption = "  -h, --help     Show this help.\n";
 
 constexpr std::string_view kExitStatus =
-    R"(Exit status: 0 when the command did its work (for query: when something
-matched), 1 when it could not (for query: also when nothing matched; for sync:
-also when a file was skipped), 2 when the command line is wrong.
+    R"(Exit status: 0 when the command did its work (for query, deleted and
+duplicates: when something was listed), 1 when it could not (for query,
+deleted and duplicates: also when nothing was listed; for sync: also when a
+file was skipped; for restore: also when a card could not come back), 2 when
+the command line is wrong.
 )";
 
 constexpr std::string_view kMoreHelp =
@@ -42,6 +49,9 @@ Examples:
   corvello-db export Address.mdb contacts.csv
   corvello-db query --book ~/.local/share/corvello/Address.mdb ann
   corvello-db sync Address.mdb ~/.contacts/default
+  corvello-db deleted Address.mdb
+  corvello-db restore Address.mdb --all
+  corvello-db duplicates Address.mdb
 )";
 
 // The usage lines of every command.

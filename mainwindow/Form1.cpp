@@ -185,6 +185,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     watchTypingWithoutBook(watched, event);
+    if (passesUndoOn(watched, event)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (const auto handler = gotFocusHandlers_.value(watched)) (this->*handler)();
     }

@@ -53,6 +53,8 @@ public:
     void cmdLast_Click();
     void cmdAdd_Click();
     void cmdDelete_Click();
+    // Ctrl+Z: brings back the card deleted last, after saving the card shown.
+    void undoDelete();
 
     // Menu and closing.
     void cmdExit_Click();
@@ -93,6 +95,9 @@ private:
     // True for Page Up or Page Down about to reach a multi-line field, which
     // scrolls its text with them rather than letting them move the card.
     bool keepsPageKey(QObject* watched, QEvent* event) const;
+    // True for Ctrl+Z about to reach a text field with nothing to undo,
+    // which lets the window have it.
+    bool passesUndoOn(QObject* watched, QEvent* event) const;
     // Find.
     void setupFind();
     void showFind();

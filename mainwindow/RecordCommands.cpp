@@ -35,3 +35,5 @@ void Form1::cmdDelete_Click() {
         datAddress.Refresh();
     }
 }
+
+void Form1::undoDelete() { datAddress.Recordset().BringBackDeleted(); }

@@ -6,7 +6,12 @@
 // alone do too, except in the two multi-line fields, which keep them for
 // scrolling their text. Alt+Home / Alt+End go to the first and the last card;
 // Home and End (with or without Ctrl) stay with the text fields.
+//
+// Ctrl+Z brings back the card deleted last. A text field with typing to
+// undo keeps it for that; from a field with nothing left to undo, or from a
+// button, it reaches the window.
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShortcut>
 
@@ -20,6 +25,7 @@ void Form1::setupShortcuts() {
         {QKeySequence(Qt::Key_PageUp), &Form1::cmdPrevious_Click},
         {QKeySequence(Qt::ALT | Qt::Key_Home), &Form1::cmdFirst_Click},
         {QKeySequence(Qt::ALT | Qt::Key_End), &Form1::cmdLast_Click},
+        {QKeySequence(QKeySequence::Undo), &Form1::undoDelete},
     };
     for (const auto& [key, handler] : keys) {
         auto* shortcut = new QShortcut(key, this);
@@ -34,4 +40,14 @@ bool Form1::keepsPageKey(QObject* watched, QEvent* event) const {
     const auto* key = static_cast<QKeyEvent*>(event);
     return key->modifiers() == Qt::NoModifier &&
            (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
+}
+
+bool Form1::passesUndoOn(QObject* watched, QEvent* event) const {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) return false;
+    if (const auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isUndoAvailable();
+    if (const auto* text = qobject_cast<QPlainTextEdit*>(watched)) {
+        return !text->document()->isUndoAvailable();
+    }
+    return false;
 }

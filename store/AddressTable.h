@@ -84,6 +84,9 @@ public:
     AddressTable& operator=(const AddressTable&) = delete;
 
     const TableLayout& layout() const { return layout_; }
+    const sqlite::Connection& connection() const { return connection_; }
+    // For a transaction of the caller's that holds writes of this table.
+    sqlite::Transaction::Statements& transactions() { return transaction_; }
     // The cards carry UIDs that each name one card.
     bool findsCardsByUid() const { return layout_.uidUnique; }
 

@@ -58,9 +58,41 @@ BookObject importObject() {
             "WITHOUT ROWID"};
 }
 
+std::vector<BookObject> deletedObjects(const TableLayout& layout) {
+    const std::string kept = "\"Address_deleted\"";
+    std::string columns;
+    std::string values;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        columns += ", " + quoted(kColumnNames[i]);
+        values += ", OLD." + columnName(layout, i);
+    }
+    // Without a declared type, so that every value is kept exactly as the
+    // card held it. Times are seconds since 1970 (strftime, which every
+    // SQLite that may write the book knows).
+    const std::string now = "CAST(strftime('%s', 'now') AS INTEGER)";
+    return {
+        {"table", "Address_deleted",
+         "CREATE TABLE " + kept + " (entry INTEGER PRIMARY KEY, deleted INTEGER NOT NULL, uid" +
+             columns + ")"},
+        {"index", "Address_deleted_when",
+         "CREATE INDEX \"Address_deleted_when\" ON " + kept + " (deleted)"},
+        // A kept card goes once it is older than the days kept and not among
+        // the last cards kept: the index finds the few old ones, and the
+        // newest entries are counted only when there is an old one.
+        {"trigger", "Address_keep_deleted",
+         "CREATE TRIGGER \"Address_keep_deleted\" AFTER DELETE ON " + tableName(layout) +
+             " BEGIN INSERT INTO " + kept + " (deleted, uid" + columns + ") VALUES (" + now +
+             ", OLD." + quoted(layout.uidColumn.empty() ? kUidColumn : layout.uidColumn) + values +
+             "); DELETE FROM " + kept + " WHERE deleted < " + now + " - " +
+             std::to_string(kKeptDays * 86400) + " AND +entry <= (SELECT entry FROM " + kept +
+             " ORDER BY entry DESC LIMIT 1 OFFSET " + std::to_string(kKeptCards) + "); END"},
+    };
+}
+
 bool isOurs(const TableLayout& layout, const std::string& name, const std::string& sql) {
     for (const auto& objects :
-         {identityObjects(layout), searchObjects(layout), std::vector{importObject()}}) {
+         {identityObjects(layout), searchObjects(layout), std::vector{importObject()},
+          deletedObjects(layout)}) {
         for (const auto& object : objects) {
             if (object.name == name) return object.sql == sql;
         }

@@ -28,6 +28,16 @@ namespace store {
 // What imports remember (see store/ImportDigests.h): the table
 // "Address_imported", a digest of each imported card and the UID of the card
 // it became.
+
+// The deleted cards (see store/DeletedCards.h): the table "Address_deleted",
+// its index "Address_deleted_when" and the trigger "Address_keep_deleted",
+// which copies every card deleted from "Address", by whatever program, into
+// the table and lets go of those kept longer than the keeping limits allow.
+// A deleted card is kept kKeptDays days, or longer while it is among the
+// last kKeptCards deleted.
+inline constexpr int kKeptDays = 30;
+inline constexpr int kKeptCards = 1000;
+
 struct BookObject {
     std::string type;  // "index", "table" or "trigger"
     std::string name;
@@ -38,6 +48,8 @@ struct BookObject {
 std::vector<BookObject> identityObjects(const TableLayout& layout);
 std::vector<BookObject> searchObjects(const TableLayout& layout);
 BookObject importObject();
+
+std::vector<BookObject> deletedObjects(const TableLayout& layout);
 
 // True when `sql` is the statement that made our object `name`.
 bool isOurs(const TableLayout& layout, const std::string& name, const std::string& sql);

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "files/ResolvedPath.h"
+#include "store/BookObjects.h"
 #include "store/CardIdentity.h"
+#include "store/DeletedCards.h"
 #include "store/SearchIndex.h"
 
 namespace store {
@@ -97,12 +99,18 @@ void ExistingBook::bringSearchIndexUpToDate() {
     hasSearchIndex_ = true;
 }
 
+void ExistingBook::keepDeletedCards() { store::keepDeletedCards(*connection_, layout_); }
+
 void ExistingBook::addOwn(const OwnTable& ownTable) {
     const bool lacksOwnTable = !ownTable.exists(*connection_);
-    if (hasIdentity_ && hasSearchIndex_ && !lacksOwnTable) return;
+    const auto keeping = deletedObjects(layout_);
+    const bool lacksKeeping =
+        !firstForeign(*connection_, keeping) && !allPresent(*connection_, keeping);
+    if (hasIdentity_ && hasSearchIndex_ && !lacksOwnTable && !lacksKeeping) return;
     sqlite::Transaction transaction(*transactions_);
     addCardIdentity();
     bringSearchIndexUpToDate();
+    keepDeletedCards();
     if (lacksOwnTable) ownTable.create(*connection_);
     transaction.commit();
     refreshLayout();

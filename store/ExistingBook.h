@@ -59,6 +59,10 @@ public:
     // changed since it was last brought up to date. Throws StoreError when
     // the layout cannot take it.
     void bringSearchIndexUpToDate();
+    // Inside the caller's write transaction, after addCardIdentity(): makes
+    // the table that keeps deleted cards, and its trigger, when the book
+    // lacks them (see store/DeletedCards.h).
+    void keepDeletedCards();
 
     // An SQLite failure while using the book, as a message for the user.
     StoreError error(const sqlite::Failure& failure) const;

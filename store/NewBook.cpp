@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/CardIdentity.h"
+#include "store/DeletedCards.h"
 #include "store/Schema.h"
 #include "store/SearchIndex.h"
 
@@ -26,6 +27,7 @@ void NewBook::finish(const std::function<void(bool changed)>& repeated) {
         addCardIdentity(connection_, layout_);
     }
     addSearchIndex(connection_, layout_);
+    keepDeletedCards(connection_, layout_);
 }
 
 void NewBook::mergeRepeatedUids(const std::function<void(bool changed)>& repeated) {

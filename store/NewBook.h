@@ -11,8 +11,9 @@ namespace store {
 
 // A new book being filled, in an empty file that gets the book's name only
 // once complete: the table "Address" made, the cards added through cards(),
-// then finish() makes the cards' UID index and trigger and the search index,
-// so that the book is whole from its first use.
+// then finish() makes the cards' UID index and trigger, the search index and
+// the table that keeps deleted cards, so that the book is whole from its
+// first use.
 class NewBook {
 public:
     // Makes the table in `connection`'s empty database. Throws sqlite::Failure.

@@ -1,5 +1,7 @@
 #include "store/Recordset.h"
 
+#include "store/DeletedCards.h"
+
 namespace store {
 
 using Operation = StoreError::Operation;
@@ -125,6 +127,33 @@ void Recordset::Delete() {
     clearFields();
     changed_.reset();
     notify();
+}
+
+void Recordset::BringBackDeleted() {
+    if (!table_) return;
+    requireWritable(Operation::Restore);
+    leaveCard();
+    const auto row = guarded(Operation::Restore, [&]() -> std::optional<StoredRow> {
+        const auto keeping = keepingOf(table_->connection(), table_->layout());
+        if (!keeping.kept) {
+            throw StoreError(Operation::Restore, StoreError::Kind::NothingKept, file_,
+                             "the book keeps no deleted cards: " + keeping.reason);
+        }
+        sqlite::Transaction transaction(table_->transactions());
+        DeletedCards deleted(table_->connection(), table_->layout());
+        const auto card = deleted.last();
+        if (!card) {
+            throw StoreError(Operation::Restore, StoreError::Kind::NothingKept, file_,
+                             "no deleted card is kept that could come back");
+        }
+        const auto written = deleted.restore(*table_, *card);
+        if (written.outcome != Written::Outcome::Done) {
+            throwNotWritten(Operation::Restore, written);
+        }
+        transaction.commit();
+        return table_->at(written.card.rowid);
+    });
+    landOn(row, Position::Deleted);
 }
 
 void Recordset::Requery() {

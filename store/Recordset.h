@@ -61,6 +61,12 @@ public:
     void MoveToBookmark(std::int64_t bookmark);
     void AddNew();
     void Delete();
+    // Brings back the card deleted last that the book keeps (see
+    // store/DeletedCards.h), with its values and its UID, and makes it
+    // current, after saving the card being left. Throws StoreError
+    // (Kind::NothingKept) when the book keeps no card that can come back,
+    // saying why.
+    void BringBackDeleted();
     // Reads the table again and stands on its first row.
     void Requery();
 

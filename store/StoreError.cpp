@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "store/AddressRecord.h"
+#include "store/BookObjects.h"
 #include "store/Schema.h"
 
 namespace store {
@@ -20,6 +21,10 @@ std::string action(StoreError::Operation operation) {
             return "Cannot add a card to the address book";
         case StoreError::Operation::Delete:
             return "Cannot delete the card from the address book";
+        case StoreError::Operation::Restore:
+            return "Cannot bring back a deleted card to the address book";
+        case StoreError::Operation::Merge:
+            return "Cannot merge the cards of the address book";
     }
     return {};
 }
@@ -63,6 +68,13 @@ std::string advice(StoreError::Kind kind, const std::string& file) {
         case Kind::LayoutTaken:
             return "Nothing was changed. Mend the table with the program that made it, or use "
                    "a new book: corvello-db import can make one from an export of this one.";
+        case Kind::NothingKept:
+            return "A deleted card can be brought back for " + std::to_string(kKeptDays) +
+                   " days, or longer while it is among the last " + std::to_string(kKeptCards) +
+                   " deleted; the command \"corvello-db deleted\" lists those kept.";
+        case Kind::NoSuchCard:
+            return "Nothing was changed. \"corvello-db duplicates\" and \"corvello-db export\" "
+                   "show the cards' UIDs.";
         case Kind::Conflict:
             return "Keep your text, and the other program's goes to a line of \"Other\" that "
                    "says where it came from; or take the other program's text instead of yours.";

@@ -9,7 +9,7 @@ namespace store {
 // message for the user: the action, the file, the reason and what to do.
 class StoreError : public std::runtime_error {
 public:
-    enum class Operation { Open, Read, Save, Add, Delete };
+    enum class Operation { Open, Read, Save, Add, Delete, Restore, Merge };
     enum class Kind {
         FileMissing,
         FolderMissing,
@@ -29,6 +29,11 @@ public:
         Refused,
         // The book's layout cannot take what a command needs to add to it.
         LayoutTaken,
+        // No deleted card can be brought back: the book keeps none, or
+        // keeps no more.
+        NothingKept,
+        // No card of the book has the UID given.
+        NoSuchCard,
         NotOpen,
         Failed,
     };

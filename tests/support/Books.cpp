@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "store/ExistingBook.h"
 #include "store/Schema.h"
 
 namespace store {
@@ -118,6 +119,15 @@ void makeDatabase(const std::filesystem::path& file, const std::string& sql) {
         throw std::runtime_error("cannot make " + file.string() + ": " + message);
     }
     sqlite3_close(db);
+}
+
+void keepDeletedCards(const std::filesystem::path& file) {
+    store::ExistingBook book(file, store::ExistingBook::Use::Write,
+                             store::StoreError::Operation::Open);
+    sqlite::Transaction transaction(book.transactions());
+    book.addCardIdentity();
+    book.keepDeletedCards();
+    transaction.commit();
 }
 
 void makeBook(const std::filesystem::path& file, const std::vector<AddressRecord>& rows,

@@ -44,6 +44,10 @@ void makeDatabase(const std::filesystem::path& file, const std::string& sql);
 void makeBook(const std::filesystem::path& file, const std::vector<store::AddressRecord>& rows,
               Schema schema = Schema::Current);
 
+// Gives the book what the writing commands of corvello-db add to it: the
+// cards' UIDs and the table that keeps deleted cards.
+void keepDeletedCards(const std::filesystem::path& file);
+
 // A plain SQLite connection to a book, standing for another program that
 // has the file open. Failures throw std::runtime_error.
 class SqlFile {

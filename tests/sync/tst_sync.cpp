@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "book/DeletedCards.h"
 #include "book/MakeAddressBook.h"
 #include "sync/CardFolder.h"
 #include "sync/SyncError.h"
@@ -176,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ChangeCase>& info) {
         return "Case" + std::to_string(info.index);
     });
+
+// A card the phone deleted is kept in the book; brought back, it is a card
+// like any other, and the next sync sends it to the phone again.
+TEST(SyncRestoreTest, ACardBroughtBackGoesToThePhoneAgain) {
+    Pair pair;
+    pair.sync();
+    fs::remove(pair.file("ann"));
+    ASSERT_EQ(pair.sync().book.deleted, 1);
+
+    const auto restored = book::restoreDeletedCards(pair.book(), {"ann"});
+    EXPECT_EQ(restored.restored, 1u);
+    EXPECT_EQ(pair.sync().folder.added, 1);
+
+    EXPECT_EQ(pair.cards(), (std::map<std::string, std::string>{{"Ann", "1"}, {"Bob", "2"}}));
+    EXPECT_NE(pair.read("ann").find("FN:Ann"), std::string::npos) << pair.read("ann");
+    const auto again = pair.sync();
+    EXPECT_EQ(again.book.added + again.book.deleted + again.folder.added + again.folder.deleted, 0);
+}
 
 // Tables of other programs, whose rules keep one phone card out of the book:
 // that card is named, its file kept, and the other cards synced, this time

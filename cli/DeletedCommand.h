@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/Command.h"
+
+namespace cli {
+
+// deleted BOOK
+extern const Command kDeleted;
+
+}  // namespace cli

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/Command.h"
+
+namespace cli {
+
+// duplicates BOOK
+extern const Command kDuplicates;
+
+}  // namespace cli
