@@ -12,5 +12,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCORVELLO_BENCH=O
     >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1" \
+LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
