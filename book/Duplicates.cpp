@@ -6,6 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "book/Lines.h"
 #include "store/ExistingBook.h"
 #include "store/TextFold.h"
 
@@ -82,20 +83,6 @@ std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
-// Each line of a value (lines end with CR LF, or LF from other programs).
-template <typename Each>
-void forEachLine(std::string_view value, Each each) {
-    std::size_t start = 0;
-    while (start < value.size()) {
-        auto end = value.find('\n', start);
-        if (end == std::string_view::npos) end = value.size();
-        auto line = value.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        each(line);
-        start = end + 1;
-    }
 }
 
 // A 64-bit FNV-1a hash: the grouping sorts these, not the keys, so that a

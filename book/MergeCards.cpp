@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "book/Lines.h"
 #include "store/DeletedCards.h"
 #include "store/ExistingBook.h"
 
@@ -21,29 +22,15 @@ constexpr std::array<std::string_view, store::kFieldCount> kLabels = {
 // The value on one line: its own line breaks become ", ".
 std::string oneLine(std::string_view value) {
     std::string line;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        auto end = value.find('\n', start);
-        if (end == std::string_view::npos) end = value.size();
-        auto part = value.substr(start, end - start);
-        if (part.ends_with('\r')) part.remove_suffix(1);
+    forEachLine(value, [&](std::string_view part) {
         if (!part.empty()) line += (line.empty() ? "" : ", ") + std::string(part);
-        start = end + 1;
-    }
+    });
     return line;
 }
 
 std::vector<std::string> linesOf(std::string_view value) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < value.size()) {
-        auto end = value.find('\n', start);
-        if (end == std::string_view::npos) end = value.size();
-        auto line = value.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
+    forEachLine(value, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
